@@ -1,0 +1,46 @@
+# Sourced by the end-to-end scripts: a private Xvfb with openbox and a tray (trayer),
+# all stopped when the script exits. Sets DISPLAY, XDG_RUNTIME_DIR, XDG_CONFIG_HOME, XS_DIR.
+# XS_SCREEN (default 1280x800x24) sets the screen; XS_NO_TRAY=1 skips the tray.
+XS_DIR=$(mktemp -d /tmp/quilma-e2e.XXXXXX)
+XS_PIDS=()
+xs_cleanup() {
+    local p
+    for p in "${XS_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${XS_PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$XS_DIR"
+}
+trap xs_cleanup EXIT
+
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1280x800x24}" -nolisten tcp 3>"$XS_DIR/display" \
+    >"$XS_DIR/xvfb.log" 2>&1 &
+XS_PIDS+=($!)
+for _ in $(seq 100); do [ -s "$XS_DIR/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$XS_DIR/display")"
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$XS_DIR/xvfb.log" >&2; exit 1; }
+
+export XDG_RUNTIME_DIR="$XS_DIR/runtime" XDG_CONFIG_HOME="$XS_DIR/config" XDG_CACHE_HOME="$XS_DIR/cache"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+
+openbox --sm-disable >"$XS_DIR/openbox.log" 2>&1 &
+XS_PIDS+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+if [ -z "${XS_NO_TRAY:-}" ]; then
+    trayer --edge bottom --align right --widthtype request --height 32 \
+        --SetDockType true --transparent false >"$XS_DIR/trayer.log" 2>&1 &
+    XS_PIDS+=($!)
+    timeout 10 xdotool search --sync --classname panel >/dev/null ||
+        { echo "trayer did not start" >&2; exit 1; }
+fi
+
+# Waits (up to $2 seconds, default 10) until the command in $1 succeeds.
+xs_wait() {
+    local i
+    for i in $(seq $((${2:-10} * 10))); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
