@@ -1,11 +1,34 @@
+#include "Form1.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quilma"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quilma"));
+    QApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QApplication::setDesktopFileName(QStringLiteral("quilma"));
+    // The program lives in the tray: closing a window must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     platform::SingleInstance instance(QStringLiteral("quilma"));
     if (!instance.isPrimary())
         return instance.notifyPrimary() ? 0 : 1;
-    return 0;
+
+    // Qt's own dialogs and buttons in German, like the rest of the program.
+    QTranslator qtGerman;
+    if (qtGerman.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
+
+    Form1 form;
+    QObject::connect(&instance, &platform::SingleInstance::showRequested, &form,
+                     &Form1::mnuShow_Click);
+    QObject::connect(&form, &Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    form.Form_Load();
+    return QApplication::exec();
 }

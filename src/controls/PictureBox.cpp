@@ -1,7 +1,7 @@
 #include "PictureBox.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 class PictureBox::SurfaceDC final : public platform::DeviceContext {
 public:
@@ -36,7 +36,9 @@ void PictureBox::setPicture(const QImage &picture) {
     update();
 }
 
-platform::DeviceContext *PictureBox::hdc() { return m_dc.get(); }
+platform::DeviceContext *PictureBox::hdc() {
+    return m_dc.get();
+}
 
 void PictureBox::rebuildSurface() {
     const qreal dpr = m_picture.isNull() ? devicePixelRatioF() : m_picture.devicePixelRatio();

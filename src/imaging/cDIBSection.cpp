@@ -23,7 +23,8 @@ private:
 namespace {
 
 std::int32_t checkedInt32(std::int64_t v) {
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max())
         throw std::overflow_error("Überlauf");
     return std::int32_t(v);
 }
@@ -36,9 +37,13 @@ std::int32_t scanLineBytes(std::int32_t width) {
 
 cDIBSection::cDIBSection() = default;
 
-cDIBSection::~cDIBSection() { ClearUp(); }
+cDIBSection::~cDIBSection() {
+    ClearUp();
+}
 
-std::int32_t cDIBSection::BytesPerScanLine() const { return scanLineBytes(m_header.biWidth); }
+std::int32_t cDIBSection::BytesPerScanLine() const {
+    return scanLineBytes(m_header.biWidth);
+}
 
 bool cDIBSection::CreateDIB(platform::DeviceContext *, std::int32_t lWidth, std::int32_t lHeight,
                             std::uintptr_t &hDib) {
@@ -85,7 +90,9 @@ void cDIBSection::ClearUp() {
     m_bits = nullptr;
 }
 
-platform::DeviceContext *cDIBSection::hdc() { return m_hDib ? m_memoryDC.get() : nullptr; }
+platform::DeviceContext *cDIBSection::hdc() {
+    return m_hDib ? m_memoryDC.get() : nullptr;
+}
 
 platform::PixelView cDIBSection::view() const {
     if (!m_bits)
@@ -101,7 +108,9 @@ void cDIBSection::CreateFromPicture(const QImage &picThis) {
     LoadPictureBlt(&source);
 }
 
-void cDIBSection::CreateFromPicture(const QPixmap &picThis) { CreateFromPicture(picThis.toImage()); }
+void cDIBSection::CreateFromPicture(const QPixmap &picThis) {
+    CreateFromPicture(picThis.toImage());
+}
 
 void cDIBSection::LoadPictureBlt(platform::DeviceContext *lHDC, std::int32_t lSrcLeft,
                                  std::int32_t lSrcTop, std::int32_t lSrcWidth,
@@ -152,8 +161,8 @@ bool cDIBSection::CopyToClipboard(bool bAsDIB) {
     if (!clipboard)
         return false;
     if (bAsDIB) {
-        platform::MsgBox(
-            QStringLiteral("I don't know how to put a DIB on the clipboard! Copy as bitmap instead!!!"));
+        platform::MsgBox(QStringLiteral(
+            "I don't know how to put a DIB on the clipboard! Copy as bitmap instead!!!"));
         return false;
     }
     if (width() <= 0 || Height() <= 0)

@@ -66,6 +66,9 @@ public:
     // A bilinear copy of lNewWidth × lNewHeight pixels (height first), or null when
     // that buffer cannot be made. The source is left unchanged.
     std::unique_ptr<cDIBSection> Resample(std::int32_t lNewHeight, std::int32_t lNewWidth) const;
+    // The same into a buffer that already has the wanted size, so that repeated zooming
+    // can reuse it. False when either buffer is empty or both are this one.
+    bool ResampleInto(cDIBSection &destination) const;
 
     bool CopyToClipboard(bool bAsDIB = true);
 

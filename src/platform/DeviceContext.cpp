@@ -45,13 +45,16 @@ bool applyRop(std::uint8_t *dst, const std::uint8_t *src, size_t bytes, std::uin
         std::memmove(dst, src, bytes);
         return true;
     case SRCPAINT:
-        combine(dst, src, bytes, [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d | s); });
+        combine(dst, src, bytes,
+                [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d | s); });
         return true;
     case SRCAND:
-        combine(dst, src, bytes, [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d & s); });
+        combine(dst, src, bytes,
+                [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d & s); });
         return true;
     case SRCINVERT:
-        combine(dst, src, bytes, [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d ^ s); });
+        combine(dst, src, bytes,
+                [](std::uint8_t d, std::uint8_t s) { return std::uint8_t(d ^ s); });
         return true;
     case NOTSRCCOPY:
         combine(dst, src, bytes, [](std::uint8_t, std::uint8_t s) { return std::uint8_t(~s); });

@@ -12,7 +12,9 @@ MessageBoxHandler &handler() {
 }
 } // namespace
 
-void setMessageBoxHandler(MessageBoxHandler h) { handler() = std::move(h); }
+void setMessageBoxHandler(MessageBoxHandler h) {
+    handler() = std::move(h);
+}
 
 int MsgBox(const QString &text, int style, const QString &title, QWidget *parent) {
     MessageBoxRequest request{text, style, title};
@@ -21,11 +23,20 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (style & 0x70) {
-    case vbCritical: icon = QMessageBox::Critical; break;
-    case vbQuestion: icon = QMessageBox::Question; break;
-    case vbExclamation: icon = QMessageBox::Warning; break;
-    case vbInformation: icon = QMessageBox::Information; break;
-    default: break;
+    case vbCritical:
+        icon = QMessageBox::Critical;
+        break;
+    case vbQuestion:
+        icon = QMessageBox::Question;
+        break;
+    case vbExclamation:
+        icon = QMessageBox::Warning;
+        break;
+    case vbInformation:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
     }
     QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
                     QMessageBox::Ok, parent ? parent : QApplication::activeWindow());

@@ -9,7 +9,13 @@ class QWidget;
 namespace platform {
 
 // Message box styles and answers (the numbers the program's forms use).
-enum MsgBoxStyle { vbOKOnly = 0, vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64 };
+enum MsgBoxStyle {
+    vbOKOnly = 0,
+    vbCritical = 16,
+    vbQuestion = 32,
+    vbExclamation = 48,
+    vbInformation = 64
+};
 enum MsgBoxResult { vbOK = 1, vbCancel = 2 };
 
 struct MessageBoxRequest {

@@ -17,9 +17,15 @@ int twipsPerPixel(bool horizontal) {
 }
 } // namespace
 
-int twipsPerPixelX() { return twipsPerPixel(true); }
-int twipsPerPixelY() { return twipsPerPixel(false); }
+int twipsPerPixelX() {
+    return twipsPerPixel(true);
+}
+int twipsPerPixelY() {
+    return twipsPerPixel(false);
+}
 
-long roundHalfEven(double v) { return std::lrint(v); }
+long roundHalfEven(double v) {
+    return std::lrint(v);
+}
 
 } // namespace platform

@@ -1,0 +1,270 @@
+#include "Form1.h"
+
+#include "FormCap.h"
+#include "PictureBox.h"
+#include "Screen.h"
+#include "Settings.h"
+#include "snap.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace {
+
+const QString TrayTip = QStringLiteral("Quilma 3.0");
+
+int twipsX(int twips) {
+    return twips / platform::twipsPerPixelX();
+}
+int twipsY(int twips) {
+    return twips / platform::twipsPerPixelY();
+}
+QRect twipsRect(int left, int top, int width, int height) {
+    return QRect(twipsX(left), twipsY(top), twipsX(width), twipsY(height));
+}
+
+} // namespace
+
+Form1::Form1(QWidget *parent)
+    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quilma – Handybilder pixelgenau"));
+    setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
+    buildControls();
+    buildMenus();
+    setFixedSize(sizeHint());
+
+    TimerF = new QTimer(this);
+    TimerF->setInterval(50);
+    connect(TimerF, &QTimer::timeout, this, &Form1::TimerF_Timer);
+}
+
+Form1::~Form1() = default;
+
+void Form1::buildControls() {
+    auto *client = new QWidget(this);
+    client->setFixedSize(twipsRect(0, 0, 7860, 8325).size());
+    setCentralWidget(client);
+
+    Slider1 = new QSlider(Qt::Horizontal, client);
+    Slider1->setGeometry(twipsRect(0, 0, 5415, 375));
+    Slider1->setRange(1, 200);
+    Slider1->setValue(100);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    Slider1->setTickPosition(QSlider::NoTicks);
+    Slider1->setEnabled(false);
+
+    Label1 = new QLabel(QStringLiteral("100 %"), client);
+    Label1->move(twipsX(5520), twipsY(120));
+    Label1->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    Label1->adjustSize();
+
+    Picture1 = new QWidget(client);
+    Picture1->setGeometry(twipsRect(0, 480, 7500, 7500));
+    Picture1->setAutoFillBackground(true);
+    picImage = new PictureBox(Picture1);
+    picImage->setAutoSize(true);
+    picImage->move(0, 0);
+    picsav = new PictureBox(client);
+    picsav->setGeometry(twipsRect(0, 5880, 2055, 1455));
+    picsav->hide();
+
+    VScroll1 = new QScrollBar(Qt::Vertical, client);
+    VScroll1->setGeometry(twipsRect(7560, 480, 255, 7455));
+    HScroll1 = new QScrollBar(Qt::Horizontal, client);
+    HScroll1->setGeometry(twipsRect(0, 8040, 7575, 255));
+    for (QScrollBar *bar : {VScroll1, HScroll1}) {
+        bar->setRange(0, 32767);
+        bar->setSingleStep(10);
+        bar->setPageStep(100);
+        bar->setValue(0);
+    }
+
+    Imgh = new QFrame(picImage);
+    Imgh->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Imgh->setLineWidth(1);
+    Imgh->move(twipsX(480), twipsY(1440));
+    for (PictureBox *&node : Node) {
+        node = new PictureBox(picImage);
+        node->setBackColor(QColor(255, 255, 0));
+        node->resize(twipsX(150), twipsY(150));
+    }
+}
+
+void Form1::buildMenus() {
+    mh_datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    m_ende = mh_datei->addAction(QStringLiteral("&Beenden"), this, &Form1::m_ende_Click);
+
+    mh_opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
+    m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
+    m_zhilfe->setCheckable(true);
+
+    // The tray menu; it belongs to the menu bar only while the window is hidden.
+    mnuMain = menuBar()->addMenu(QStringLiteral("Main"));
+    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"));
+    mnuInfo->setEnabled(false); // the about box is not part of this build yet
+    mnuMain->addSeparator();
+    mnuShow = mnuMain->addAction(QStringLiteral("Programm öffnen"), this, &Form1::mnuShow_Click);
+    mnuHide =
+        mnuMain->addAction(QStringLiteral("Programm verkleinern"), this, &Form1::mnuHide_Click);
+    mnuMain->addSeparator();
+    mnuCapture = mnuMain->addAction(QStringLiteral("Capture"));
+    mnuCapture->setEnabled(false);
+    mnuMain->addSeparator();
+    mnuExit = mnuMain->addAction(QStringLiteral("Beenden"), this, &Form1::mnuExit_Click);
+}
+
+void Form1::buildTray() {
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(TrayTip);
+    m_tray->setContextMenu(mnuMain);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick) {
+            mnuMain->menuAction()->setVisible(false);
+            show();
+        }
+    });
+    m_tray->show();
+}
+
+void Form1::Form_Load() {
+    // The editor's paint settings (this also creates the hidden editor).
+    m_formCap = std::make_unique<FormCap>();
+    snap::FillStyleSetting = 0;
+    snap::PenWidth = 1.0;
+    m_formCap->picS->drawWidth = 1;
+    m_formCap->picColorL->setBackColor(Qt::black);
+    snap::ColorL = 0x000000;
+    snap::ColorR = 0xFFFFFF;
+    m_formCap->picS->fillColor = Qt::black;
+    m_formCap->picS->fillStyle = 0;
+
+    snap::CaptureWidth = settings::readCaptureWidth();
+    snap::CaptureHeight = settings::readCaptureHeight();
+    m_zhilfe->setChecked(settings::readCaptureHelp());
+    showCaptureFrame(m_zhilfe->isChecked());
+    Imgh->resize(snap::CaptureWidth, snap::CaptureHeight);
+    placeHandles();
+
+    m_formCap->kadI->setBackColor(QColor(245, 245, 245));
+
+    snap::HideOnActivate = true;
+
+    setWindowState(Qt::WindowNoState);
+    buildTray();
+    mnuHide->setVisible(false);
+    centreHorizontally();
+    hide();
+    mnuMain->menuAction()->setVisible(true);
+}
+
+void Form1::showCaptureFrame(bool visible) {
+    Imgh->setVisible(visible);
+    Imgh->setEnabled(visible);
+    for (PictureBox *node : Node)
+        node->setVisible(visible);
+}
+
+void Form1::placeHandles() {
+    const QRect f = Imgh->geometry();
+    const QPoint corners[] = {{f.x(), f.y()},
+                              {f.x() + f.width(), f.y()},
+                              {f.x() + f.width(), f.y() + f.height()},
+                              {f.x(), f.y() + f.height()}};
+    for (int i = 0; i < 4; ++i)
+        Node[i]->move(corners[i] - QPoint(5, 5));
+}
+
+void Form1::centreHorizontally() {
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + area.width() / 2 - frameGeometry().width() / 2, y());
+}
+
+void Form1::FMove() {
+    if (!m_formCap || m_formCap->windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    m_formCap->move(frame.x() + frame.width(), frame.y());
+    LastLeft = frame.x();
+    LastTop = frame.y();
+}
+
+void Form1::TimerF_Timer() {
+    if (frameGeometry().x() != LastLeft || frameGeometry().y() != LastTop)
+        FMove();
+}
+
+void Form1::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FMove();
+}
+
+// A hidden window does not move on its own: the watch only runs while it is shown, and
+// its first tick after showing catches up with any move made meanwhile.
+void Form1::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    TimerF->start();
+}
+
+void Form1::hideEvent(QHideEvent *event) {
+    QMainWindow::hideEvent(event);
+    TimerF->stop();
+}
+
+void Form1::mnuShow_Click() {
+    show();
+    raise();
+    activateWindow();
+    mnuMain->menuAction()->setVisible(false);
+    mnuHide->setVisible(true);
+    mnuShow->setVisible(false);
+    centreHorizontally();
+    if (snap::EditorShown && m_formCap)
+        m_formCap->show();
+}
+
+void Form1::mnuHide_Click() {
+    hide();
+    mnuMain->menuAction()->setVisible(true);
+    mnuShow->setVisible(true);
+    mnuHide->setVisible(false);
+    if (m_formCap && m_formCap->windowState() == Qt::WindowNoState)
+        m_formCap->hide();
+}
+
+void Form1::m_ende_Click() {
+    close();
+}
+void Form1::mnuExit_Click() {
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent *event) {
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::Form_Unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    TimerF->stop();
+    if (m_tray)
+        m_tray->hide();
+    if (m_formCap)
+        m_formCap->close();
+    emit unloaded();
+}
