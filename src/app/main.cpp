@@ -9,7 +9,6 @@
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quilma"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quilma"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
     // The program lives in the tray: closing a window must not end it.

@@ -2,6 +2,7 @@
 
 #include "PictureBox.h"
 #include "Screen.h"
+#include "WindowStyle.h"
 
 #include <QGroupBox>
 
@@ -13,9 +14,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 }
 } // namespace
 
-FormCap::FormCap(QWidget *parent)
-    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint) {
+FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     setWindowTitle(QStringLiteral("Capturebild"));
     setObjectName(QStringLiteral("FormCap"));
 

@@ -38,8 +38,8 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
     default:
         break;
     }
-    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title, text,
-                    QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+    QMessageBox box(icon, title.isEmpty() ? QStringLiteral("Quilma") : title, text, QMessageBox::Ok,
+                    parent ? parent : QApplication::activeWindow());
     box.exec();
     return vbOK;
 }
