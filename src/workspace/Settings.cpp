@@ -1,0 +1,82 @@
+#include "Settings.h"
+
+#include "snap.h"
+
+#include <QRegularExpression>
+
+namespace settings {
+namespace {
+
+template <typename T> QString readText(const Setting<T> &setting) {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString())
+        .trimmed();
+}
+
+template <typename T> void writeText(const Setting<T> &setting, const QString &text) {
+    snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
+}
+
+std::int32_t readNumber(const Setting<std::int32_t> &setting) {
+    return numberFromText(readText(setting)).value_or(setting.defaultValue);
+}
+
+} // namespace
+
+// Text that is not a whole number ("12.5", "abc") or beyond 32 bits counts as absent, so a
+// hand-edited value gives the default size instead of a nonsense one.
+std::optional<std::int32_t> numberFromText(const QString &text) {
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<std::int32_t>(number) : std::nullopt;
+}
+
+// A text that is neither a number nor a truth word counts as absent.
+std::optional<bool> truthFromText(const QString &text) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
+    const QString word = text.trimmed();
+    if (number.match(word).hasMatch())
+        return word.contains(nonZeroDigit);
+    for (const char16_t *yes : {u"True", u"Wahr"})
+        if (word.compare(QStringView(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char16_t *no : {u"False", u"Falsch"})
+        if (word.compare(QStringView(no), Qt::CaseInsensitive) == 0)
+            return false;
+    return std::nullopt;
+}
+
+std::int32_t readCaptureWidth() {
+    return readNumber(captureWidth);
+}
+
+std::int32_t readCaptureHeight() {
+    return readNumber(captureHeight);
+}
+
+bool readCaptureHelp() {
+    return truthFromText(readText(captureHelp)).value_or(captureHelp.defaultValue);
+}
+
+QString readPhoneProfile() {
+    const QString name = readText(phoneProfile);
+    return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
+}
+
+void writeCaptureWidth(std::int32_t pixels) {
+    writeText(captureWidth, QString::number(pixels));
+}
+
+void writeCaptureHeight(std::int32_t pixels) {
+    writeText(captureHeight, QString::number(pixels));
+}
+
+void writeCaptureHelp(bool on) {
+    writeText(captureHelp, on ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+void writePhoneProfile(const QString &name) {
+    writeText(phoneProfile, name);
+}
+
+} // namespace settings

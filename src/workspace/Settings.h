@@ -1,0 +1,47 @@
+#pragma once
+
+// Every setting the program keeps. All live under HKEY_CURRENT_USER\Quilma as text values
+// and are read and written only through the functions below.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace settings {
+
+template <typename T> struct Setting {
+    QStringView name; // value name under HKEY_CURRENT_USER\Quilma
+    T defaultValue;   // when absent, blank or unreadable
+    const char *meaning;
+};
+
+inline constexpr Setting<std::int32_t> captureWidth{u"Breite", 128,
+                                                    "capture width in pixels, decimal text"};
+inline constexpr Setting<std::int32_t> captureHeight{u"Höhe", 128,
+                                                     "capture height in pixels, decimal text"};
+inline constexpr Setting<bool> captureHelp{
+    u"CHilfe", false, "capture frame and its handles shown: \"-1\" on, \"0\" off"};
+inline constexpr Setting<QStringView> phoneProfile{
+    u"Handy", u"Benutzerdefiniert",
+    "phone profile last chosen in the size dialog; the default means a size set by hand"};
+
+// Reading rules, also for tests: nothing means "as if absent".
+// A whole decimal number that fits 32 bits, blanks around it allowed.
+std::optional<std::int32_t> numberFromText(const QString &text);
+// "-1" or any other non-zero number, "True", "Wahr" are true; "0", "False", "Falsch" false.
+std::optional<bool> truthFromText(const QString &text);
+
+std::int32_t readCaptureWidth();
+std::int32_t readCaptureHeight();
+bool readCaptureHelp();
+// Without blanks at its ends.
+QString readPhoneProfile();
+
+void writeCaptureWidth(std::int32_t pixels);
+void writeCaptureHeight(std::int32_t pixels);
+void writeCaptureHelp(bool on);
+void writePhoneProfile(const QString &name);
+
+} // namespace settings

@@ -1,0 +1,129 @@
+#include "Settings.h"
+#include "TemporaryRegistry.h"
+#include "snap.h"
+
+#include <gtest/gtest.h>
+
+namespace registry = platform::registry;
+
+namespace {
+
+void store(QStringView name, const char *text) {
+    snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, name.toString(),
+                         QString::fromUtf8(text));
+}
+
+QString stored(QStringView name) {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, name.toString());
+}
+
+} // namespace
+
+TEST(Settings, NumberTextsAreWholeDecimalNumbersOf32Bits) {
+    const std::pair<const char *, std::optional<std::int32_t>> cases[] = {
+        {"176", 176},
+        {" 176 ", 176},
+        {"\t176\n", 176},
+        {"0176", 176},
+        {"+7", 7},
+        {"-5", -5},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"12.5", std::nullopt},
+        {"1e2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"17 6", std::nullopt},
+    };
+    for (auto [text, number] : cases)
+        EXPECT_EQ(settings::numberFromText(QString::fromUtf8(text)), number) << '"' << text << '"';
+}
+
+TEST(Settings, TruthTextsAreNumbersOrTruthWords) {
+    const std::pair<const char *, std::optional<bool>> cases[] = {
+        {"-1", true},         {"0", false},        {" -1 ", true},
+        {"1", true},          {"2", true},         {"0.0", false},
+        {"0.5", true},        {"-0", false},       {"True", true},
+        {"true", true},       {"TRUE", true},      {"False", false},
+        {"Wahr", true},       {"wahr", true},      {"Falsch", false},
+        {"FALSCH", false},    {"", std::nullopt},  {"  ", std::nullopt},
+        {"ja", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt},
+    };
+    for (auto [text, truth] : cases)
+        EXPECT_EQ(settings::truthFromText(QString::fromUtf8(text)), truth) << '"' << text << '"';
+}
+
+TEST(Settings, CaptureSizeComesFromBreiteAndHoeheWith128ForAnythingUnusable) {
+    const std::pair<const char *, std::int32_t> cases[] = {
+        {"176", 176}, {" 176 ", 176}, {"   ", 128}, {"", 128}, {"abc", 128}, {"99999999999", 128},
+    };
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readCaptureWidth(), 128);
+    EXPECT_EQ(settings::readCaptureHeight(), 128);
+    for (auto [text, pixels] : cases) {
+        store(u"Breite", text);
+        store(u"Höhe", text);
+        EXPECT_EQ(settings::readCaptureWidth(), pixels) << '"' << text << '"';
+        EXPECT_EQ(settings::readCaptureHeight(), pixels) << '"' << text << '"';
+    }
+    settings::writeCaptureWidth(208);
+    settings::writeCaptureHeight(-3);
+    EXPECT_EQ(stored(u"Breite"), QStringLiteral("208"));
+    EXPECT_EQ(stored(u"Höhe"), QStringLiteral("-3"));
+    EXPECT_EQ(settings::readCaptureWidth(), 208);
+}
+
+TEST(Settings, CaptureHelpIsOffUnlessCHilfeHoldsATrueValue) {
+    const std::pair<const char *, bool> cases[] = {
+        {"-1", true}, {"0", false}, {"", false}, {"  ", false}, {"Wahr", true}, {"ja", false},
+    };
+    TemporaryRegistry registry;
+    EXPECT_FALSE(settings::readCaptureHelp());
+    for (auto [text, on] : cases) {
+        store(u"CHilfe", text);
+        EXPECT_EQ(settings::readCaptureHelp(), on) << '"' << text << '"';
+    }
+    settings::writeCaptureHelp(true);
+    EXPECT_EQ(stored(u"CHilfe"), QStringLiteral("-1"));
+    EXPECT_TRUE(settings::readCaptureHelp());
+    settings::writeCaptureHelp(false);
+    EXPECT_EQ(stored(u"CHilfe"), QStringLiteral("0"));
+    EXPECT_FALSE(settings::readCaptureHelp());
+}
+
+TEST(Settings, ThePhoneProfileIsStoredAsGivenAndReadWithoutBlanksAtItsEnds) {
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Benutzerdefiniert"));
+    settings::writePhoneProfile(QStringLiteral(" Nokia 7650 "));
+    EXPECT_EQ(stored(u"Handy"), QStringLiteral(" Nokia 7650 "));
+    EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Nokia 7650"));
+    settings::writePhoneProfile(QStringLiteral("   "));
+    EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Benutzerdefiniert"));
+}
+
+TEST(Settings, ReadingWithoutAStoreWritesNothing) {
+    TemporaryRegistry registry;
+    settings::readCaptureWidth();
+    settings::readCaptureHeight();
+    settings::readCaptureHelp();
+    settings::readPhoneProfile();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(registry.userFile()).path()));
+}
+
+TEST(Settings, AllLiveUnderHkeyCurrentUserQuilma) {
+    TemporaryRegistry registry;
+    settings::writeCaptureWidth(176);
+    settings::writeCaptureHeight(220);
+    settings::writeCaptureHelp(true);
+    settings::writePhoneProfile(QStringLiteral("Nokia 7650"));
+    EXPECT_EQ(fileBytes(registry.userFile()), "Windows Registry Editor Version 5.00\n"
+                                              "\n"
+                                              "[HKEY_CURRENT_USER\\Quilma]\n"
+                                              "\"Breite\"=\"176\"\n"
+                                              "\"Höhe\"=\"220\"\n"
+                                              "\"CHilfe\"=\"-1\"\n"
+                                              "\"Handy\"=\"Nokia 7650\"\n");
+}
