@@ -1,11 +1,11 @@
 #include "Registry.h"
 
+#include "RegistryText.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSet>
-#include <QStringList>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,28 +24,6 @@ namespace platform::registry {
 namespace {
 
 const QString StoreName = QStringLiteral("registry.reg");
-const QByteArray Header = "Windows Registry Editor Version 5.00";
-
-struct Value {
-    QString name;
-    std::uint32_t type = REG_NONE;
-    QByteArray data;
-};
-
-struct Key {
-    QString path; // below the hive, parts joined by '\'; empty for the hive itself
-    std::vector<Value> values;
-};
-
-// One hive's content in file order. The first key is always the hive itself.
-struct Hive {
-    std::vector<Key> keys{Key{}};
-};
-
-struct ParseError {
-    int line = 0;
-    QString what;
-};
 
 struct OpenKey {
     HKEY hive = 0;
@@ -60,285 +37,9 @@ std::map<HKEY, OpenKey> openKeys;
 HKEY lastHandle = 0;
 QSet<QString> reportedOnce;
 
-bool sameName(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-bool hasControlCharacter(const QString &text) {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
-bool isValidUtf8(const QByteArray &bytes) {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
 QString rootName(HKEY hive) {
     return hive == HKEY_LOCAL_MACHINE ? QStringLiteral("HKEY_LOCAL_MACHINE")
                                       : QStringLiteral("HKEY_CURRENT_USER");
-}
-
-// The key path below `base` with empty parts dropped; nothing when a part cannot be stored.
-std::optional<QString> joinPath(const QString &base, const QString &sub) {
-    QStringList parts = base.split(u'\\', Qt::SkipEmptyParts);
-    parts += sub.split(u'\\', Qt::SkipEmptyParts);
-    for (const QString &part : parts)
-        if (hasControlCharacter(part))
-            return std::nullopt;
-    return parts.join(u'\\');
-}
-
-Key *findKey(Hive &hive, const QString &path) {
-    for (Key &key : hive.keys)
-        if (sameName(key.path, path))
-            return &key;
-    return nullptr;
-}
-
-Value *findValue(Key &key, const QString &name) {
-    for (Value &value : key.values)
-        if (sameName(value.name, name))
-            return &value;
-    return nullptr;
-}
-
-// The key, created with its missing parents.
-Key &ensureKey(Hive &hive, const QString &path) {
-    const QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
-    Key *key = &hive.keys.front();
-    for (qsizetype n = 1; n <= parts.size(); ++n) {
-        const QString prefix = parts.first(n).join(u'\\');
-        key = findKey(hive, prefix);
-        if (!key)
-            key = &hive.keys.emplace_back(Key{prefix, {}});
-    }
-    return *key;
-}
-
-void storeValue(Key &key, Value value) {
-    if (Value *old = findValue(key, value.name))
-        *old = Value{old->name, value.type, std::move(value.data)};
-    else
-        key.values.push_back(std::move(value));
-}
-
-// ---- The .reg text ----
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::uint32_t> hexNumber(QByteArrayView text) {
-    if (text.isEmpty() || text.size() > 8)
-        return std::nullopt;
-    std::uint32_t number = 0;
-    for (char c : text) {
-        if (hexDigit(c) < 0)
-            return std::nullopt;
-        number = number << 4 | std::uint32_t(hexDigit(c));
-    }
-    return number;
-}
-
-// Bytes written as "01,ff,00"; an empty text is no bytes.
-std::optional<QByteArray> hexBytes(QByteArrayView text) {
-    QByteArray bytes;
-    if (text.trimmed().isEmpty())
-        return bytes;
-    for (const QByteArray &item : text.toByteArray().split(',')) {
-        const QByteArray digits = item.trimmed();
-        if (digits.size() != 2 || hexDigit(digits[0]) < 0 || hexDigit(digits[1]) < 0)
-            return std::nullopt;
-        bytes += char(hexDigit(digits[0]) << 4 | hexDigit(digits[1]));
-    }
-    return bytes;
-}
-
-// The quoted text starting at text[pos]; pos ends behind the closing quote.
-std::optional<QByteArray> readQuoted(const QByteArray &text, qsizetype &pos) {
-    QByteArray bytes;
-    for (++pos; pos < text.size(); ++pos) {
-        char c = text[pos];
-        if (c == '"') {
-            ++pos;
-            return bytes;
-        }
-        if (c == '\\') {
-            if (++pos == text.size() || (text[pos] != '\\' && text[pos] != '"'))
-                return std::nullopt;
-            c = text[pos];
-        }
-        bytes += c;
-    }
-    return std::nullopt;
-}
-
-std::optional<Value> parseData(const QByteArray &text) {
-    Value value;
-    if (text.startsWith('"')) {
-        qsizetype pos = 0;
-        auto bytes = readQuoted(text, pos);
-        if (!bytes || pos != text.size() || !isValidUtf8(*bytes))
-            return std::nullopt;
-        value.type = REG_SZ;
-        value.data = *bytes;
-        return value;
-    }
-    if (text.startsWith("dword:")) {
-        auto number = hexNumber(QByteArrayView(text).sliced(6));
-        if (!number)
-            return std::nullopt;
-        value.type = REG_DWORD;
-        for (int shift = 0; shift < 32; shift += 8)
-            value.data += char(*number >> shift & 0xff);
-        return value;
-    }
-    QByteArrayView list;
-    if (text.startsWith("hex:")) {
-        value.type = REG_BINARY;
-        list = QByteArrayView(text).sliced(4);
-    } else if (text.startsWith("hex(")) {
-        const qsizetype close = text.indexOf("):");
-        auto type = close < 0 ? std::nullopt : hexNumber(QByteArrayView(text).sliced(4, close - 4));
-        if (!type)
-            return std::nullopt;
-        value.type = *type;
-        list = QByteArrayView(text).sliced(close + 2);
-    } else {
-        return std::nullopt;
-    }
-    auto bytes = hexBytes(list);
-    if (!bytes)
-        return std::nullopt;
-    value.data = *bytes;
-    return value;
-}
-
-// Reads one key or value line into the hive; the reason when it cannot.
-QString parseLine(Hive &hive, Key *&current, const QByteArray &line, const QString &root) {
-    if (line.startsWith('[')) {
-        if (!line.endsWith(']') || !isValidUtf8(line))
-            return QStringLiteral("Schlüsselzeile unvollständig");
-        const QString name = QString::fromUtf8(line.sliced(1, line.size() - 2));
-        const bool inHive = sameName(name.left(root.size()), root) &&
-                            (name.size() == root.size() || name[root.size()] == u'\\');
-        auto path = inHive ? joinPath({}, name.mid(root.size())) : std::nullopt;
-        if (!path)
-            return QStringLiteral("Schlüssel gehört nicht zu %1").arg(root);
-        current = &ensureKey(hive, *path);
-        return {};
-    }
-    if (!line.startsWith('"') && !line.startsWith('@'))
-        return QStringLiteral("unbekannte Zeile");
-    if (!current)
-        return QStringLiteral("Wert vor dem ersten Schlüssel");
-    Value value;
-    qsizetype pos = 1;
-    if (line[0] == '"') {
-        pos = 0;
-        auto name = readQuoted(line, pos);
-        if (!name || !isValidUtf8(*name))
-            return QStringLiteral("Wertname unlesbar");
-        value.name = QString::fromUtf8(*name);
-    }
-    const QByteArray rest = line.mid(pos).trimmed();
-    auto data = rest.startsWith('=') ? parseData(rest.mid(1).trimmed()) : std::nullopt;
-    if (!data)
-        return QStringLiteral("Wert unlesbar");
-    data->name = value.name;
-    storeValue(*current, std::move(*data));
-    return {};
-}
-
-std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, ParseError &error) {
-    Hive hive;
-    Key *current = nullptr;
-    bool headerSeen = false;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        error.line = int(i + 1);
-        QByteArray line = lines[i].trimmed();
-        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
-            line = line.mid(3).trimmed();
-        // Long hex lists continue on the next line after a backslash.
-        while (line.endsWith('\\') && i + 1 < lines.size()) {
-            line.chop(1);
-            line += lines[++i].trimmed();
-        }
-        if (line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (!headerSeen) {
-            if (line != Header) {
-                error.what = QStringLiteral("Kopfzeile fehlt");
-                return std::nullopt;
-            }
-            headerSeen = true;
-            continue;
-        }
-        error.what = parseLine(hive, current, line, root);
-        if (!error.what.isEmpty())
-            return std::nullopt;
-    }
-    return hive;
-}
-
-QByteArray quoted(const QByteArray &bytes) {
-    QByteArray text = "\"";
-    for (char c : bytes) {
-        if (c == '\\' || c == '"')
-            text += '\\';
-        text += c;
-    }
-    return text + '"';
-}
-
-QByteArray hexList(const QByteArray &bytes) {
-    return bytes.toHex(',');
-}
-
-bool isPlainText(const QByteArray &bytes) {
-    for (char c : bytes)
-        if (std::uint8_t(c) < 0x20 || c == 0x7f)
-            return false;
-    return isValidUtf8(bytes);
-}
-
-QByteArray formatValue(const Value &value) {
-    QByteArray line = value.name.isEmpty() ? QByteArray("@") : quoted(value.name.toUtf8());
-    line += '=';
-    if (value.type == REG_SZ && isPlainText(value.data)) {
-        line += quoted(value.data);
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        QByteArray bigEndian = value.data;
-        std::reverse(bigEndian.begin(), bigEndian.end());
-        line += "dword:" + bigEndian.toHex();
-    } else if (value.type == REG_BINARY) {
-        line += "hex:" + hexList(value.data);
-    } else {
-        line += "hex(" + QByteArray::number(value.type, 16) + "):" + hexList(value.data);
-    }
-    return line + '\n';
-}
-
-QByteArray formatStore(const Hive &hive, const QString &root) {
-    QByteArray text = Header + '\n';
-    for (const Key &key : hive.keys) {
-        if (key.path.isEmpty() && key.values.empty())
-            continue;
-        const QString name = key.path.isEmpty() ? root : root + u'\\' + key.path;
-        text += "\n[" + name.toUtf8() + "]\n";
-        for (const Value &value : key.values)
-            text += formatValue(value);
-    }
-    return text;
 }
 
 // ---- Files ----
