@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# Start-up time to the tray icon and idle cost of Quilma, side by side with flameshot and ksnip.
+#
+#   bench/tray_startup.sh BUILD_DIR          e.g. bench/tray_startup.sh build
+#
+# Environment: RUNS (default 7), IDLE seconds before reading memory (3), CPU_WINDOW seconds of
+# idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip"), POLL_MS (5).
+#
+# The peers are Debian packages; this script installs nothing. Install them once with
+#   apt-get install -y --no-install-recommends flameshot ksnip
+# A peer that is not installed is reported as such and skipped.
+#
+# Method, the same for every program:
+# - One private X session (tests/e2e/x-session.sh: Xvfb 1280x800, openbox, trayer).
+# - Runs go in rounds (quilma, flameshot, ksnip, quilma, ...) so that load from other processes on
+#   the machine falls on all programs alike. One unmeasured warm-up round fills the page cache.
+# - Every run gets a fresh, empty HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_DATA_HOME,
+#   XDG_STATE_HOME and XDG_RUNTIME_DIR, and its own private D-Bus session bus (dbus-daemon, up
+#   before the clock starts; no notification server and no StatusNotifierWatcher on it, so Qt
+#   uses the XEmbed tray).
+#   Without a bus flameshot prints "Unable to connect via DBus"; with a bus it runs as a single
+#   process and the PID started here is the one that owns the icon (checked through _NET_WM_PID).
+# - Settings a user would make for a tray-only start, written to the fresh config before start:
+#     flameshot: [General] showStartupLaunchMessage=false  (else a "Hello, I'm here!" balloon
+#                window opens next to the tray on every start)
+#     ksnip:     [Application] UseTrayIcon=true, StartMinimizedToTray=true  (else its main window
+#                opens next to the icon)
+#     quilma:    nothing; it starts with a tray icon and no window.
+# - Start-to-icon: $EPOCHREALTIME just before the fork, until the program's window (by WM_CLASS
+#   instance) is a descendant of trayer's panel, polled with xwininfo every POLL_MS plus the cost
+#   of one xwininfo call; the mean poll period is printed as the resolution.
+# - After IDLE seconds: VmRSS (/proc/PID/status), Pss and USS (Private_Clean + Private_Dirty,
+#   /proc/PID/smaps_rollup), summed over the process and any children. Pss depends on which other
+#   processes map the same libraries at that moment (Qt 6 for quilma, Qt 5 for the peers). Then CPU time (sum of /proc/PID/task/*/schedstat run time) and
+#   context switches (voluntary + involuntary, all threads; each is a wake-up or a preemption)
+#   over CPU_WINDOW seconds of idling.
+# - The program is ended with SIGTERM and waited for; the next run starts once its icon is gone.
+set -euo pipefail
+
+BUILD=${1:?usage: $0 BUILD_DIR}
+QUILMA=$(realpath -m "$BUILD")/src/app/quilma
+RUNS=${RUNS:-7}
+IDLE=${IDLE:-3}
+CPU_WINDOW=${CPU_WINDOW:-10}
+POLL_MS=${POLL_MS:-5}
+read -ra PROGRAMS <<<"${PROGRAMS:-quilma flameshot ksnip}"
+
+. "$(dirname "$0")/../tests/e2e/x-session.sh"
+RUNNING=()
+trap 'kill "${RUNNING[@]}" 2>/dev/null || true; xs_cleanup' EXIT
+PANEL=$(xdotool search --classname '^panel$' | head -n1)
+exec {PAUSE_FD}<> <(:)
+pause() { read -rt "$1" -u "$PAUSE_FD" || true; }
+
+command_of() {
+    case $1 in
+    quilma) echo "$QUILMA" ;;
+    *) command -v "$1" || true ;;
+    esac
+}
+
+write_config() { # program config-home
+    case $1 in
+    flameshot)
+        mkdir -p "$2/flameshot"
+        printf '[General]\nshowStartupLaunchMessage=false\n' >"$2/flameshot/flameshot.ini"
+        ;;
+    ksnip)
+        mkdir -p "$2/ksnip"
+        printf '[Application]\nUseTrayIcon=true\nStartMinimizedToTray=true\n' >"$2/ksnip/ksnip.conf"
+        ;;
+    esac
+}
+
+# One fork per poll: the tree is matched in the shell.
+icon_in_tray() {
+    local tree
+    tree=$(xwininfo -id "$PANEL" -tree 2>/dev/null) || return 1
+    [[ $tree == *"(\"$1\" "* ]]
+}
+icon_window() { xwininfo -id "$PANEL" -tree | awk -v inst="(\"$1\"" 'index($0, inst) { print $1; exit }'; }
+
+descendants() {
+    local p
+    echo "$1"
+    for p in $(pgrep -P "$1" || true); do descendants "$p"; done
+}
+
+sum_kb() { # field file-name pids...
+    local field=$1 file=$2 p total=0 v
+    shift 2
+    for p in "$@"; do
+        v=$(awk -v f="$field:" '$1 == f { print $2 }' "/proc/$p/$file" 2>/dev/null || true)
+        total=$((total + ${v:-0}))
+    done
+    echo "$total"
+}
+
+cpu_ns_and_switches() { # pids... -> "ns switches"
+    local p t ns=0 sw=0 run v
+    for p in "$@"; do
+        for t in /proc/"$p"/task/*; do
+            read -r run _ _ <"$t/schedstat" 2>/dev/null || continue
+            ns=$((ns + run))
+            v=$(awk '/^(non)?voluntary_ctxt_switches:/ { s += $2 } END { print s + 0 }' "$t/status" 2>/dev/null || echo 0)
+            sw=$((sw + v))
+        done
+    done
+    echo "$ns $sw"
+}
+
+# One run of one program ($2: warmup or measure). A measured run appends
+# "icon_ms rss_kb pss_kb uss_kb cpu_us switches processes other_windows" to $XS_DIR/<program>.runs.
+run_once() {
+    local prog=$1 mode=$2 cmd home bus dbus pid now t0 t1 polls=0 elapsed extra owner
+    cmd=$(command_of "$prog")
+    home=$(mktemp -d "$XS_DIR/home.XXXXXX")
+    mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/.local/state"
+    mkdir -m 700 "$home/runtime"
+    write_config "$prog" "$home/.config"
+
+    XDG_RUNTIME_DIR="$home/runtime" dbus-daemon --session --nofork --print-address=3 \
+        3>"$home/bus" >"$home/dbus.log" 2>&1 &
+    dbus=$!
+    RUNNING=("$dbus")
+    for _ in $(seq 200); do [ -s "$home/bus" ] && break; pause 0.01; done
+    bus=$(head -n1 "$home/bus")
+    [ -n "$bus" ] || { echo "dbus-daemon did not start" >&2; exit 1; }
+
+    if icon_in_tray "$prog"; then
+        echo "$prog: an icon of an earlier run is still in the tray" >&2
+        exit 1
+    fi
+
+    now=$EPOCHREALTIME
+    t0=$((10#${now/./}))
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+        XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
+        XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" "$cmd" >"$home/out.log" 2>&1 &
+    pid=$!
+    RUNNING+=("$pid")
+    until icon_in_tray "$prog"; do
+        polls=$((polls + 1))
+        now=$EPOCHREALTIME
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "$prog ended before showing a tray icon; its output:" >&2
+            cat "$home/out.log" >&2
+            exit 1
+        fi
+        if [ $((10#${now/./} - t0)) -gt 30000000 ]; then
+            echo "$prog showed no tray icon within 30 s" >&2
+            kill "$pid"; wait "$pid" 2>/dev/null || true
+            exit 1
+        fi
+        pause "0.$(printf '%03d' "$POLL_MS")"
+    done
+    now=$EPOCHREALTIME
+    t1=$((10#${now/./}))
+    elapsed=$(((t1 - t0) / 1000))
+    echo "$((t1 - t0)) $((polls + 1))" >>"$XS_DIR/poll.stats"
+
+    owner=$(xdotool getwindowpid "$(icon_window "$prog")" 2>/dev/null || echo "?")
+    [ "$owner" = "$pid" ] || echo "  note: $prog icon belongs to PID $owner, started PID $pid" >&2
+
+    if [ "$mode" = measure ]; then
+        local pids rss pss uss before after ns0 sw0 ns1 sw1
+        sleep "$IDLE"
+        kill -0 "$pid" 2>/dev/null || { echo "$prog ended while idle" >&2; exit 1; }
+        extra=$(($(xdotool search --onlyvisible --classname "^$prog\$" 2>/dev/null | wc -l) - 1))
+        mapfile -t pids < <(descendants "$pid")
+        rss=$(sum_kb VmRSS status "${pids[@]}")
+        pss=$(sum_kb Pss smaps_rollup "${pids[@]}")
+        uss=$(($(sum_kb Private_Clean smaps_rollup "${pids[@]}") + $(sum_kb Private_Dirty smaps_rollup "${pids[@]}")))
+        before=$(cpu_ns_and_switches "${pids[@]}")
+        sleep "$CPU_WINDOW"
+        after=$(cpu_ns_and_switches "${pids[@]}")
+        read -r ns0 sw0 <<<"$before"
+        read -r ns1 sw1 <<<"$after"
+        echo "$elapsed $rss $pss $uss $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra" \
+            >>"$XS_DIR/$prog.runs"
+        awk -v p="$prog" -v ms="$elapsed" -v rss="$rss" -v pss="$pss" -v uss="$uss" \
+            -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v np="${#pids[@]}" -v ex="$extra" 'BEGIN {
+            printf "  %-9s %5d ms  RSS %5.1f  PSS %5.1f  USS %5.1f MiB  idle CPU %5.2f ms  %3d switches  %d process(es)  %d other window(s)\n",
+                p, ms, rss / 1024, pss / 1024, uss / 1024, ns / 1e6, sw, np, ex }'
+    else
+        printf '  %-9s %5d ms  (warm-up)\n' "$prog" "$elapsed"
+    fi
+
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    kill "$dbus" 2>/dev/null || true
+    wait "$dbus" 2>/dev/null || true
+    for _ in $(seq 500); do icon_in_tray "$prog" || break; pause 0.01; done
+    RUNNING=()
+    rm -rf "$home"
+}
+
+# median/min/max of column $2 (1-based) of file $1, optionally divided by $3
+stats() {
+    awk -v c="$2" -v d="${3:-1}" '{ print $c / d }' "$1" | sort -g | awk '
+        { v[NR] = $1 }
+        END {
+            m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            printf "%s %s %s\n", m, v[1], v[NR]
+        }'
+}
+
+version_of() {
+    case $1 in
+    quilma) git -C "$(dirname "$0")" describe --always --dirty 2>/dev/null || echo '?' ;;
+    *) dpkg-query -W -f '${Version}' "$1" 2>/dev/null || echo '?' ;;
+    esac
+}
+
+present=()
+for prog in "${PROGRAMS[@]}"; do
+    cmd=$(command_of "$prog")
+    if [ -n "$cmd" ] && [ -x "$cmd" ]; then
+        present+=("$prog")
+    else
+        echo "skipped: $prog is not installed / built" >&2
+    fi
+done
+[ ${#present[@]} -gt 0 ] || exit 1
+
+echo "display $DISPLAY, $(nproc) CPUs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "warm-up round"
+for prog in "${present[@]}"; do run_once "$prog" warmup; done
+: >"$XS_DIR/poll.stats"
+for round in $(seq "$RUNS"); do
+    echo "round $round/$RUNS"
+    for prog in "${present[@]}"; do run_once "$prog" measure; done
+done
+
+echo
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); poll period: $(awk '{ t += $1; n += $2 } END { printf "%.1f", t / n / 1000 }' "$XS_DIR/poll.stats") ms"
+printf '%-10s %-16s %4s %8s %11s %8s %8s %8s %11s %10s\n' program version runs 'icon ms' \
+    'min-max ms' 'RSS MiB' 'PSS MiB' 'USS MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s'
+for prog in "${present[@]}"; do
+    f="$XS_DIR/$prog.runs"
+    read -r ms ms_min ms_max <<<"$(stats "$f" 1)"
+    read -r rss _ _ <<<"$(stats "$f" 2 1024)"
+    read -r pss _ _ <<<"$(stats "$f" 3 1024)"
+    read -r uss _ _ <<<"$(stats "$f" 4 1024)"
+    read -r cpu _ _ <<<"$(stats "$f" 5 1000)"
+    read -r sw _ _ <<<"$(stats "$f" 6 "$CPU_WINDOW")"
+    printf '%-10s %-16s %4d %8.0f %11s %8.1f %8.1f %8.1f %11.2f %10.1f\n' "$prog" "$(version_of "$prog")" \
+        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$uss" "$cpu" "$sw"
+done
