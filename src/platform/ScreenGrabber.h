@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace platform {
+
+// A failure that a grabber reports to its caller instead of handing out a picture of
+// nothing: a number and a description the user can read.
+class GrabError : public std::runtime_error {
+public:
+    GrabError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), m_number(number) {}
+    int number() const { return m_number; }
+
+private:
+    int m_number;
+};
+
+// Reads pixels off the screen. All coordinates are physical screen pixels of the whole
+// desktop (every monitor), whatever device-pixel ratio the program's windows use.
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+
+    // A short name for messages and measurements ("xcb-shm", "xcb", "qt", "image").
+    virtual QString name() const = 0;
+
+    // The desktop in physical pixels; empty when no screen can be read.
+    virtual QRect desktopRect() = 0;
+
+    // The pixels of rect as a Format_RGB32 image of rect's size, grabbed straight into
+    // the image's own memory. Parts outside the desktop are black. A null image when
+    // the screen cannot be read.
+    virtual QImage grab(const QRect &rect) = 0;
+
+    // Where the window's outer frame (window-manager decoration included) starts on the
+    // desktop. 0 is the desktop itself. Nothing when there is no such window.
+    virtual std::optional<QPoint> windowFrameOrigin(quintptr window) = 0;
+};
+
+// The grabber the program uses. Chosen once, on first use, for the session it runs in
+// (on X11: MIT-SHM, else plain image requests; elsewhere Qt's screen grab).
+ScreenGrabber &screenGrabber();
+// Replaces the program's grabber (tests, or a backend chosen by the caller).
+void setScreenGrabber(std::unique_ptr<ScreenGrabber> grabber);
+
+// The best grabber for this session.
+std::unique_ptr<ScreenGrabber> createScreenGrabber();
+
+// X11 over Qt's own connection. With shared memory the server writes the pixels into a
+// segment that the returned image then owns; without it they travel in the reply.
+// Null when the session is not X11 or the screen format is not 24-bit true colour (or
+// when shared memory is asked for but not available).
+std::unique_ptr<ScreenGrabber> createXcbScreenGrabber(bool sharedMemory);
+
+// Qt's QScreen::grabWindow: works wherever Qt can read the screen.
+std::unique_ptr<ScreenGrabber> createQtScreenGrabber();
+
+// A fixed picture standing in for the desktop (tests, or a picture file). Windows other
+// than 0 are not known to it.
+std::unique_ptr<ScreenGrabber> createImageScreenGrabber(QImage desktop);
+
+} // namespace platform
