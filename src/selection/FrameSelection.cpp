@@ -1,0 +1,119 @@
+#include "FrameSelection.h"
+
+#include "Screen.h"
+#include "snap.h"
+
+#include <cstdlib>
+
+namespace selection {
+
+namespace {
+
+int rounded(double v) {
+    return int(platform::roundHalfEven(v));
+}
+
+// The frame's corners read back as the selection (right and bottom one past).
+void publishCorners(const QRect &frame) {
+    snap::SelLeft = frame.x();
+    snap::SelTop = frame.y();
+    snap::SelRight = frame.x() + frame.width();
+    snap::SelBottom = frame.y() + frame.height();
+}
+
+} // namespace
+
+QRect handleRect(const QRect &frame, int index) {
+    const int right = frame.x() + frame.width();
+    const int bottom = frame.y() + frame.height();
+    const int x = index == 1 || index == 2 ? right : frame.x();
+    const int y = index >= 2 ? bottom : frame.y();
+    return QRect(x - HandleSize / 2, y - HandleSize / 2, HandleSize, HandleSize);
+}
+
+QPoint hintPosition(const QRect &frame) {
+    return QPoint(frame.x() + frame.width() + HintOffset, frame.y() + frame.height() + HintOffset);
+}
+
+QPoint keyStep(int keyCode, int shift) {
+    const int step = shift == vbShiftMask || shift == (vbShiftMask | vbCtrlMask) ? 10 : 1;
+    switch (keyCode) {
+    case vbKeyRight:
+        return {step, 0};
+    case vbKeyLeft:
+        return {-step, 0};
+    case vbKeyDown:
+        return {0, step};
+    case vbKeyUp:
+        return {0, -step};
+    case vbKeyPageUp:
+        return {step, -step};
+    case vbKeyPageDown:
+        return {step, step};
+    case vbKeyEnd:
+        return {-step, step};
+    case vbKeyHome:
+        return {-step, -step};
+    default:
+        return {};
+    }
+}
+
+bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom) {
+    return left < p.x() && p.x() < right && top < p.y() && p.y() < bottom;
+}
+
+void FrameSelection::Form_Load() {
+    m_frame.setSize(QSize(snap::CaptureWidth - 1, snap::CaptureHeight - 1));
+    publishCorners(m_frame);
+    snap::SelWidth = std::abs(snap::SelRight - snap::SelLeft) + 1;
+    snap::SelHeight = std::abs(snap::SelBottom - snap::SelTop) + 1;
+}
+
+void FrameSelection::PlaceFrame() {
+    m_frame.setSize(QSize(snap::CaptureWidth, snap::CaptureHeight));
+    publishCorners(m_frame);
+    snap::SelWidth = snap::CaptureWidth;
+    snap::SelHeight = snap::CaptureHeight;
+    m_dotted = false;
+}
+
+void FrameSelection::mouseDown(const QPointF &p) {
+    m_dotted = true;
+    if (!isInsideFrame(p, snap::SelLeft, snap::SelTop, snap::SelRight, snap::SelBottom))
+        return;
+    m_start = p;
+    m_last = p + QPointF(1, 1);
+    m_dragging = true;
+}
+
+void FrameSelection::mouseMove(const QPointF &p) {
+    if (!m_dragging)
+        return;
+    m_last = p;
+    // Relative to where the frame was when the drag began, not to the previous move.
+    m_frame.moveTopLeft(QPoint(snap::SelLeft + rounded(p.x() - m_start.x()),
+                               snap::SelTop + rounded(p.y() - m_start.y())));
+}
+
+void FrameSelection::mouseUp() {
+    if (m_dragging) {
+        const int dx = rounded(m_last.x() - m_start.x());
+        const int dy = rounded(m_last.y() - m_start.y());
+        snap::SelLeft += dx;
+        snap::SelRight += dx;
+        snap::SelTop += dy;
+        snap::SelBottom += dy;
+        m_last = QPointF();
+        m_dragging = false;
+    }
+    m_dotted = false;
+    PlaceFrame();
+}
+
+void FrameSelection::keyDown(int keyCode, int shift) {
+    m_frame.translate(keyStep(keyCode, shift));
+    PlaceFrame();
+}
+
+} // namespace selection

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+
+// The selection frame of the full-screen window as plain state: where the frame is, the
+// drag in progress, and what that means for the selection outcome in snap. All
+// coordinates are physical screen pixels.
+namespace selection {
+
+constexpr int HandleSize = 10;
+constexpr int HintOffset = 5;
+
+// Key codes and shift-state bits as the key handlers receive them.
+enum KeyCode {
+    vbKeyReturn = 13,
+    vbKeyEscape = 27,
+    vbKeyPageUp = 33,
+    vbKeyPageDown = 34,
+    vbKeyEnd = 35,
+    vbKeyHome = 36,
+    vbKeyLeft = 37,
+    vbKeyUp = 38,
+    vbKeyRight = 39,
+    vbKeyDown = 40,
+    vbKeyF1 = 112,
+};
+enum ShiftMask { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+
+// Handle index (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left), centred on its
+// corner; the right and bottom corners lie one past the frame's last pixel.
+QRect handleRect(const QRect &frame, int index);
+// Top-left corner of the hint label: right of and below the frame's bottom-right corner.
+QPoint hintPosition(const QRect &frame);
+// How far a key moves the frame: 1 pixel, 10 with Shift (alone or with Ctrl). Nothing
+// for keys that do not move it.
+QPoint keyStep(int keyCode, int shift);
+// Strictly inside: a point on the frame's left or top line, or at its right or bottom
+// edge, is not.
+bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom);
+
+class FrameSelection {
+public:
+    // shpBox: the frame as it stands on the screen.
+    const QRect &frame() const { return m_frame; }
+    bool borderDotted() const { return m_dotted; }
+    bool dragging() const { return m_dragging; }
+
+    // Where the next selection starts (the frame keeps its size).
+    void moveFrameTo(const QPoint &topLeft) { m_frame.moveTopLeft(topLeft); }
+
+    void Form_Load();
+    // Gives the frame the capture size and publishes its corners as the selection.
+    void PlaceFrame();
+
+    void mouseDown(const QPointF &p);
+    void mouseMove(const QPointF &p);
+    void mouseUp();
+    void keyDown(int keyCode, int shift);
+
+private:
+    QRect m_frame{20, 20, 128, 128};
+    bool m_dotted = false;
+    bool m_dragging = false;
+    QPointF m_start;
+    QPointF m_last;
+};
+
+} // namespace selection

@@ -1,0 +1,20 @@
+#include "GrabDesktop.h"
+
+#include "ScreenGrabber.h"
+#include "frmFullScr.h"
+
+namespace snap {
+
+void GrabDesktop() {
+    frmFullScr &form = frmFullScr::instance();
+    // The last frozen screen goes first, so that its memory can take the new one.
+    form.pic->setPicture({});
+    platform::ScreenGrabber &grabber = platform::screenGrabber();
+    const QRect desktop = grabber.desktopRect();
+    form.coverDesktop(desktop);
+    QImage frozen = grabber.grab(desktop);
+    frozen.setDevicePixelRatio(form.devicePixelRatioF());
+    form.pic->setPicture(std::move(frozen));
+}
+
+} // namespace snap

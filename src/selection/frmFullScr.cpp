@@ -1,0 +1,350 @@
+#include "frmFullScr.h"
+
+#include "MessageBox.h"
+#include "MousePointer.h"
+#include "snap.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+#include <utility>
+
+namespace selection {
+
+namespace {
+
+const QColor FrameColor(255, 0, 0);
+const QColor HintBack(255, 255, 225);
+
+QFont hintFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QRectF toLogical(const QRect &physical, qreal ratio) {
+    return QRectF(physical.x() / ratio, physical.y() / ratio, physical.width() / ratio,
+                  physical.height() / ratio);
+}
+
+// The frame's border lies on its outermost pixels.
+std::array<QRect, 4> borderLines(const QRect &f) {
+    return {QRect(f.x(), f.y(), f.width(), 1), QRect(f.x(), f.y() + f.height() - 1, f.width(), 1),
+            QRect(f.x(), f.y(), 1, f.height()), QRect(f.x() + f.width() - 1, f.y(), 1, f.height())};
+}
+
+} // namespace
+
+SelectionPicture::SelectionPicture(const FrameSelection &selection, QWidget *parent)
+    : QWidget(parent), m_selection(selection) {
+    // Every pixel is painted from the picture: no background fill first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void SelectionPicture::setPicture(QImage picture) {
+    m_dc = platform::ImageDC(std::move(picture));
+    update();
+}
+
+QString SelectionPicture::hintText() {
+    return QStringLiteral("Enter=Auswahl, ESC=Abbruch");
+}
+
+QRect SelectionPicture::hintRect() const {
+    const QFontMetrics metrics(hintFont());
+    const QSizeF logical(metrics.horizontalAdvance(hintText()) + 6, metrics.height() + 2);
+    return QRect(hintPosition(m_selection.frame()),
+                 QSize(int(std::ceil(logical.width() * ratio())),
+                       int(std::ceil(logical.height() * ratio()))));
+}
+
+QRegion SelectionPicture::overlayRegion() const {
+    const QRect frame = m_selection.frame();
+    QRegion region;
+    for (const QRect &line : borderLines(frame))
+        region += toLogical(line, ratio()).toAlignedRect();
+    for (int i = 0; i < 4; ++i)
+        region += toLogical(handleRect(frame, i), ratio()).toAlignedRect();
+    region += toLogical(hintRect(), ratio()).toAlignedRect();
+    return region;
+}
+
+void SelectionPicture::refreshOverlay() {
+    const QRegion now = overlayRegion();
+    update(m_overlay + now);
+    m_overlay = now;
+}
+
+void SelectionPicture::paintEvent(QPaintEvent *event) {
+    QPainter p(this);
+    const QImage &image = picture();
+    const qreal imageRatio = image.isNull() ? 1.0 : image.devicePixelRatio();
+    const QRectF shown(0, 0, image.width() / imageRatio, image.height() / imageRatio);
+    for (const QRect &r : event->region()) {
+        const QRectF target = QRectF(r).intersected(shown);
+        if (target != QRectF(r))
+            p.fillRect(r, Qt::black);
+        if (!target.isEmpty())
+            p.drawImage(target, image,
+                        QRectF(target.x() * imageRatio, target.y() * imageRatio,
+                               target.width() * imageRatio, target.height() * imageRatio));
+    }
+    paintOverlay(p);
+    m_overlay = overlayRegion();
+}
+
+void SelectionPicture::paintOverlay(QPainter &p) const {
+    const QRect frame = m_selection.frame();
+    // Frame and handles in device pixels, so that they sit on exact screen pixels.
+    p.save();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio(), 1 / ratio()));
+    const QBrush border =
+        m_selection.borderDotted() ? QBrush(FrameColor, Qt::Dense4Pattern) : QBrush(FrameColor);
+    for (const QRect &line : borderLines(frame))
+        p.fillRect(line, border);
+    for (int i = 0; i < 4; ++i) {
+        const QRect handle = handleRect(frame, i);
+        p.fillRect(handle, Qt::black);
+        p.fillRect(handle.adjusted(1, 1, -1, -1), Qt::white);
+    }
+    p.restore();
+
+    // The hint's text scales with the screen like any other text.
+    const QRectF hint = toLogical(hintRect(), ratio());
+    p.fillRect(hint, HintBack);
+    p.setPen(Qt::black);
+    p.setFont(hintFont());
+    p.drawText(hint, Qt::AlignCenter, hintText());
+}
+
+} // namespace selection
+
+namespace {
+
+int vbKeyCode(int qtKey) {
+    using namespace selection;
+    static constexpr std::pair<int, int> codes[] = {
+        {Qt::Key_Return, vbKeyReturn},
+        {Qt::Key_Enter, vbKeyReturn},
+        {Qt::Key_Escape, vbKeyEscape},
+        {Qt::Key_PageUp, vbKeyPageUp},
+        {Qt::Key_PageDown, vbKeyPageDown},
+        {Qt::Key_End, vbKeyEnd},
+        {Qt::Key_Home, vbKeyHome},
+        {Qt::Key_Left, vbKeyLeft},
+        {Qt::Key_Up, vbKeyUp},
+        {Qt::Key_Right, vbKeyRight},
+        {Qt::Key_Down, vbKeyDown},
+        {Qt::Key_F1, vbKeyF1},
+    };
+    for (const auto &[qt, vb] : codes) {
+        if (qt == qtKey)
+            return vb;
+    }
+    return 0;
+}
+
+int shiftState(Qt::KeyboardModifiers modifiers) {
+    using namespace selection;
+    return (modifiers & Qt::ShiftModifier ? vbShiftMask : 0) |
+           (modifiers & Qt::ControlModifier ? vbCtrlMask : 0) |
+           (modifiers & Qt::AltModifier ? vbAltMask : 0);
+}
+
+const QString HelpText = QStringLiteral(
+    "Der Rahmen zeigt den Ausschnitt, der zum Bild wird.\n\n"
+    "Verschieben: in den Rahmen klicken und mit gedrückter Maustaste ziehen, oder mit den "
+    "Pfeiltasten um ein Pixel (mit Umschalt um zehn Pixel); Bild auf, Bild ab, Pos1 und "
+    "Ende verschieben schräg.\n\n"
+    "Enter übernimmt den Ausschnitt, ESC bricht ab.");
+
+} // namespace
+
+frmFullScr &frmFullScr::instance() {
+    static QPointer<frmFullScr> form;
+    if (!form) {
+        form = new frmFullScr;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, [] { delete form; });
+    }
+    return *form;
+}
+
+frmFullScr::frmFullScr(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::BypassWindowManagerHint) {
+    setWindowTitle(QStringLiteral("Quilma"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    pic = new selection::SelectionPicture(m_selection, this);
+    pic->installEventFilter(this);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->virtualGeometry());
+    m_selection.Form_Load();
+}
+
+frmFullScr::~frmFullScr() = default;
+
+void frmFullScr::setFramePosition(int left, int top) {
+    m_selection.moveFrameTo(QPoint(left, top));
+    pic->refreshOverlay();
+}
+
+void frmFullScr::coverDesktop(const QRect &desktop) {
+    const qreal ratio = devicePixelRatioF();
+    const QRect logical = QRectF(desktop.x() / ratio, desktop.y() / ratio, desktop.width() / ratio,
+                                 desktop.height() / ratio)
+                              .toAlignedRect();
+    setGeometry(logical);
+    pic->setGeometry(0, 0, logical.width(), logical.height());
+}
+
+void frmFullScr::showModal() {
+    if (m_modal || !Form_Activate())
+        return;
+    pic->setGeometry(rect());
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modal = &loop;
+    show();
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    m_modal = nullptr;
+}
+
+bool frmFullScr::Form_Activate() {
+    m_selection.PlaceFrame();
+    pic->refreshOverlay();
+    unsetCursor();
+    platform::setScreenMousePointer(platform::vbDefault);
+    if (snap::HideOnActivate) {
+        // Taken before the window is mapped: it never reaches the screen.
+        snap::HideOnActivate = false;
+        hide();
+        return false;
+    }
+    return true;
+}
+
+void frmFullScr::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && isVisible()) {
+        // Showing counts as the first activation; later ones follow a deactivation.
+        if (!isActiveWindow())
+            m_lostActivation = true;
+        else if (m_lostActivation) {
+            m_lostActivation = false;
+            Form_Activate();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+void frmFullScr::hideEvent(QHideEvent *event) {
+    m_lostActivation = false;
+    if (m_modal)
+        m_modal->quit();
+    QWidget::hideEvent(event);
+}
+
+void frmFullScr::keyPressEvent(QKeyEvent *event) {
+    const int code = vbKeyCode(event->key());
+    Form_KeyDown(code, shiftState(event->modifiers()));
+    if (code == selection::vbKeyEscape || code == selection::vbKeyReturn)
+        Form_KeyPress(code);
+}
+
+void frmFullScr::Form_KeyDown(int keyCode, int shift) {
+    if (keyCode == selection::vbKeyF1)
+        platform::MsgBox(HelpText, platform::vbOKOnly, {}, this);
+    m_selection.keyDown(keyCode, shift);
+    pic->refreshOverlay();
+}
+
+void frmFullScr::Form_KeyPress(int keyAscii) {
+    if (keyAscii == selection::vbKeyEscape) {
+        snap::RegionConfirmed = false;
+    } else {
+        platform::setScreenMousePointer(platform::vbHourglass);
+        QCoreApplication::processEvents();
+        snap::RegionConfirmed = true;
+    }
+    hide();
+    emit restoreMainWindow();
+}
+
+bool frmFullScr::eventFilter(QObject *watched, QEvent *event) {
+    const bool mouse =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
+        event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
+    if (mouse && watched == windowHandle()) {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        m_windowPosition = e->position();
+        m_windowTimestamp = e->timestamp();
+        return false;
+    }
+    if (!mouse || watched != pic)
+        return QWidget::eventFilter(watched, event);
+    const auto *e = static_cast<QMouseEvent *>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        pic_MouseDown(physicalPosition(e));
+        break;
+    case QEvent::MouseMove:
+        pic_MouseMove(physicalPosition(e));
+        break;
+    default:
+        pic_MouseUp();
+        break;
+    }
+    return true;
+}
+
+QPointF frmFullScr::physicalPosition(const QMouseEvent *event) const {
+    QPointF p = pic->mapTo(this, event->position());
+    if (event->timestamp() == m_windowTimestamp && (m_windowPosition - p).manhattanLength() <= 2)
+        p = m_windowPosition;
+    const qreal ratio = devicePixelRatioF();
+    return QPointF(std::round(p.x() * ratio), std::round(p.y() * ratio));
+}
+
+void frmFullScr::pic_MouseDown(const QPointF &p) {
+    m_selection.mouseDown(p);
+    updatePointer();
+    pic->refreshOverlay();
+}
+
+void frmFullScr::pic_MouseMove(const QPointF &p) {
+    if (!m_selection.dragging())
+        return;
+    m_selection.mouseMove(p);
+    pic->refreshOverlay();
+}
+
+void frmFullScr::pic_MouseUp() {
+    m_selection.mouseUp();
+    updatePointer();
+    pic->refreshOverlay();
+}
+
+void frmFullScr::updatePointer() {
+    if (m_selection.dragging())
+        setCursor(Qt::SizeAllCursor);
+    else
+        unsetCursor();
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DeviceContext.h"
+#include "FrameSelection.h"
+
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+class QEventLoop;
+class QMouseEvent;
+
+namespace selection {
+
+// The picture box of the full-screen window: the frozen screen shown 1:1 in physical
+// pixels, with the frame, its corner handles and the hint drawn over it.
+class SelectionPicture final : public QWidget {
+public:
+    SelectionPicture(const FrameSelection &selection, QWidget *parent);
+
+    // Takes the picture without copying it; its device-pixel ratio says how it maps to
+    // this widget. A null image is the empty picture.
+    void setPicture(QImage picture);
+    const QImage &picture() const { return m_dc.image(); }
+    // The picture as a source for BitBlt: pixel (x, y) is screen pixel (x, y).
+    platform::DeviceContext *hdc() { return &m_dc; }
+
+    // Repaints where the frame, handles and hint were and where they are now.
+    void refreshOverlay();
+
+    // The hint label's caption and where it stands (physical pixels).
+    static QString hintText();
+    QRect hintRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    qreal ratio() const { return devicePixelRatioF(); }
+    QRegion overlayRegion() const;
+    void paintOverlay(QPainter &p) const;
+
+    const FrameSelection &m_selection;
+    platform::ImageDC m_dc;
+    QRegion m_overlay;
+};
+
+} // namespace selection
+
+// The full-screen selection window: the frozen screen with a frame of the capture size
+// that the user places with the mouse or the keys and confirms with Enter (Esc cancels).
+// The outcome goes to snap::RegionConfirmed and snap::SelLeft ... snap::SelHeight.
+class frmFullScr final : public QWidget {
+    Q_OBJECT
+
+public:
+    // The program's selection window, loaded on first use.
+    static frmFullScr &instance();
+
+    explicit frmFullScr(QWidget *parent = nullptr);
+    ~frmFullScr() override;
+
+    selection::SelectionPicture *pic;
+
+    // shpBox: the frame in physical screen pixels; the capture commands set where it
+    // starts before showing the window.
+    QRect shpBox() const { return m_selection.frame(); }
+    void setFramePosition(int left, int top);
+
+    // Lays the window over the desktop (physical pixels, every monitor).
+    void coverDesktop(const QRect &desktop);
+
+    // Shows the window modally and returns when it hides (Enter, Esc, or at once when
+    // snap::HideOnActivate was set, in which case nothing is put on the screen).
+    void showModal();
+
+signals:
+    // Enter or Esc: the main window is to go back to its normal state.
+    void restoreMainWindow();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Returns false when the window hid itself.
+    bool Form_Activate();
+    void Form_KeyDown(int keyCode, int shift);
+    void Form_KeyPress(int keyAscii);
+    void pic_MouseDown(const QPointF &p);
+    void pic_MouseMove(const QPointF &p);
+    void pic_MouseUp();
+    void updatePointer();
+    QPointF physicalPosition(const QMouseEvent *event) const;
+
+    selection::FrameSelection m_selection;
+    QEventLoop *m_modal = nullptr;
+    bool m_lostActivation = false;
+    // The pointer as the window received it: the widget's copy is rounded to whole
+    // device-independent pixels, which loses screen pixels at a ratio above 1.
+    QPointF m_windowPosition;
+    quint64 m_windowTimestamp = 0;
+};

@@ -1,0 +1,161 @@
+#include "../../common/ExpectSelection.h"
+#include "FrameSelection.h"
+
+#include <gtest/gtest.h>
+
+using namespace selection;
+
+namespace {
+
+class FrameSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        snap::CaptureWidth = 128;
+        snap::CaptureHeight = 160;
+        frame.Form_Load();
+        frame.moveFrameTo({100, 200});
+        frame.PlaceFrame();
+    }
+    void TearDown() override {
+        snap::CaptureWidth = 128;
+        snap::CaptureHeight = 128;
+    }
+
+    // The selection must always be the frame as it stands, at the capture size.
+    void expectSelectionAt(int left, int top) {
+        expectSelection(frame.frame(), left, top);
+        EXPECT_FALSE(frame.borderDotted());
+        EXPECT_FALSE(frame.dragging());
+    }
+
+    FrameSelection frame;
+};
+
+TEST(FrameGeometry, HandlesAreTenPixelsCentredOnTheCornersOnePastTheFrame) {
+    const QRect f(100, 200, 128, 160);
+    EXPECT_EQ(handleRect(f, 0), QRect(95, 195, 10, 10));
+    EXPECT_EQ(handleRect(f, 1), QRect(223, 195, 10, 10));
+    EXPECT_EQ(handleRect(f, 2), QRect(223, 355, 10, 10));
+    EXPECT_EQ(handleRect(f, 3), QRect(95, 355, 10, 10));
+}
+
+TEST(FrameGeometry, HintStandsFivePixelsRightOfAndBelowTheFrameEvenOffScreen) {
+    EXPECT_EQ(hintPosition(QRect(100, 200, 128, 160)), QPoint(233, 365));
+    EXPECT_EQ(hintPosition(QRect(1900, 1060, 128, 128)), QPoint(2033, 1193));
+    EXPECT_EQ(hintPosition(QRect(-300, -400, 128, 128)), QPoint(-167, -267));
+}
+
+TEST(FrameGeometry, KeyStepsByKeyAndShiftState) {
+    struct Case {
+        int key, shift;
+        QPoint step;
+    } cases[] = {
+        {vbKeyRight, 0, {1, 0}},
+        {vbKeyLeft, 0, {-1, 0}},
+        {vbKeyDown, 0, {0, 1}},
+        {vbKeyUp, 0, {0, -1}},
+        {vbKeyPageUp, 0, {1, -1}},
+        {vbKeyPageDown, 0, {1, 1}},
+        {vbKeyEnd, 0, {-1, 1}},
+        {vbKeyHome, 0, {-1, -1}},
+        {vbKeyRight, vbShiftMask, {10, 0}},
+        {vbKeyUp, vbShiftMask | vbCtrlMask, {0, -10}},
+        {vbKeyHome, vbShiftMask, {-10, -10}},
+        {vbKeyLeft, vbCtrlMask, {-1, 0}},
+        {vbKeyDown, vbShiftMask | vbAltMask, {0, 1}},
+        {41, vbShiftMask, {0, 0}},
+        {44, 0, {0, 0}},
+        {vbKeyF1, 0, {0, 0}},
+        {vbKeyReturn, 0, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keyStep(c.key, c.shift), c.step) << "key " << c.key << " shift " << c.shift;
+}
+
+TEST(FrameGeometry, OnlyPointsStrictlyInsideTheFrameCount) {
+    struct Case {
+        QPointF p;
+        bool inside;
+    } cases[] = {
+        {{101, 201}, true},  {{227, 359}, true},  {{150.5, 250}, true},
+        {{100, 250}, false}, {{228, 250}, false}, {{150, 200}, false},
+        {{150, 360}, false}, {{99, 250}, false},  {{500, 500}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isInsideFrame(c.p, 100, 200, 228, 360), c.inside) << c.p.x() << "," << c.p.y();
+}
+
+TEST_F(FrameSelectionTest, LoadingPublishesTheFrameOnePixelSmallerThenActivationRestoresIt) {
+    FrameSelection fresh;
+    fresh.Form_Load();
+    EXPECT_EQ(fresh.frame().size(), QSize(127, 159));
+    EXPECT_EQ(snap::SelWidth, 128);
+    EXPECT_EQ(snap::SelHeight, 160);
+    fresh.PlaceFrame();
+    EXPECT_EQ(fresh.frame().size(), QSize(128, 160));
+}
+
+TEST_F(FrameSelectionTest, PlaceFrameFollowsANewCaptureSize) {
+    snap::CaptureWidth = 176;
+    snap::CaptureHeight = 208;
+    frame.PlaceFrame();
+    EXPECT_EQ(frame.frame(), QRect(100, 200, 176, 208));
+    EXPECT_EQ(snap::SelRight, 276);
+    EXPECT_EQ(snap::SelBottom, 408);
+    EXPECT_EQ(snap::SelWidth, 176);
+}
+
+TEST_F(FrameSelectionTest, DragMovesTheFrameByThePointerKeepingItsSize) {
+    frame.mouseDown({150, 250});
+    EXPECT_TRUE(frame.dragging());
+    EXPECT_TRUE(frame.borderDotted());
+    frame.mouseMove({170, 240});
+    EXPECT_EQ(frame.frame().topLeft(), QPoint(120, 190));
+    frame.mouseMove({137, 291});
+    // Each move is measured from the press, not from the previous move.
+    EXPECT_EQ(frame.frame().topLeft(), QPoint(87, 241));
+    EXPECT_EQ(snap::SelLeft, 100) << "the selection changes only on release";
+    frame.mouseUp();
+    expectSelectionAt(87, 241);
+}
+
+TEST_F(FrameSelectionTest, DragMayLeaveTheScreen) {
+    frame.mouseDown({101, 201});
+    frame.mouseMove({-400, -500});
+    frame.mouseUp();
+    expectSelectionAt(-401, -501);
+}
+
+TEST_F(FrameSelectionTest, PressOnTheBorderOrOutsideMovesNothing) {
+    for (QPointF p : {QPointF(100, 250), QPointF(228, 250), QPointF(150, 200), QPointF(150, 360),
+                      QPointF(20, 20)}) {
+        frame.mouseDown(p);
+        EXPECT_FALSE(frame.dragging());
+        EXPECT_TRUE(frame.borderDotted()) << "any press shows the dotted border";
+        frame.mouseMove(p + QPointF(40, 40));
+        EXPECT_EQ(frame.frame().topLeft(), QPoint(100, 200));
+        frame.mouseUp();
+        expectSelectionAt(100, 200);
+    }
+}
+
+TEST_F(FrameSelectionTest, ClickInsideWithoutMovingLeavesTheFrameWhereItIs) {
+    frame.mouseDown({150, 250});
+    frame.mouseUp();
+    expectSelectionAt(100, 200);
+}
+
+TEST_F(FrameSelectionTest, KeysMoveTheFrame) {
+    frame.keyDown(vbKeyRight, 0);
+    expectSelectionAt(101, 200);
+    frame.keyDown(vbKeyDown, vbShiftMask);
+    expectSelectionAt(101, 210);
+    frame.keyDown(vbKeyHome, vbShiftMask | vbCtrlMask);
+    expectSelectionAt(91, 200);
+    frame.keyDown(vbKeyPageUp, vbCtrlMask);
+    expectSelectionAt(92, 199);
+    frame.keyDown(vbKeyF1, 0);
+    expectSelectionAt(92, 199);
+}
+
+} // namespace
