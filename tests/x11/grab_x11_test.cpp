@@ -1,0 +1,202 @@
+// Grabs against a real X server. Run by tests/e2e/test_grab.sh, which paints a known
+// screen and passes the server's own picture of it (xwd -root) in QUILMA_REFERENCE.
+
+#include "CaptureDesktop.h"
+#include "GrabDesktop.h"
+#include "ScreenGrabber.h"
+#include "frmFullScr.h"
+#include "snap.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QImage reference() {
+    QImage image(qEnvironmentVariable("QUILMA_REFERENCE"));
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+qreal ratio() {
+    return QGuiApplication::primaryScreen()->devicePixelRatio();
+}
+
+// Number of pixels where a and b differ in colour, outside `skip`.
+int differences(const QImage &a, const QImage &b, const QRegion &skip = {}) {
+    if (a.size() != b.size())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            count += (pa[x] & 0xFFFFFF) != (pb[x] & 0xFFFFFF) && !skip.contains(QPoint(x, y));
+    }
+    return count;
+}
+
+// Runs `whileShown` inside the modal showing; gives up (Esc) after `seconds`.
+bool showModalAnd(frmFullScr &form, const std::function<void()> &whileShown, int seconds = 15) {
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &form, [&] {
+        timedOut = true;
+        form.hide();
+    });
+    guard.start(seconds * 1000);
+    QTimer::singleShot(0, &form, whileShown);
+    form.showModal();
+    return !timedOut;
+}
+
+// The screen's own picture of itself right now, by a plain image request.
+QImage screenNow() {
+    auto grabber = platform::createXcbScreenGrabber(false);
+    return grabber ? grabber->grab(grabber->desktopRect()) : QImage();
+}
+
+TEST(X11Grab, TheProgramGrabsWithSharedMemory) {
+    EXPECT_EQ(platform::screenGrabber().name(), QStringLiteral("xcb-shm"));
+}
+
+TEST(X11Grab, EveryBackendGivesTheServersPixels) {
+    const QImage expected = reference();
+    ASSERT_FALSE(expected.isNull());
+    for (bool shm : {true, false}) {
+        auto grabber = platform::createXcbScreenGrabber(shm);
+        ASSERT_TRUE(grabber);
+        EXPECT_EQ(grabber->desktopRect(), expected.rect());
+        // Twice: the second grab reuses the first one's memory.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(differences(grabber->grab(grabber->desktopRect()), expected), 0)
+                << grabber->name().toStdString();
+        const QRect part(37, 11, 301, 203);
+        EXPECT_EQ(differences(grabber->grab(part), expected.copy(part)), 0);
+    }
+    auto qt = platform::createQtScreenGrabber();
+    EXPECT_EQ(differences(qt->grab(qt->desktopRect()), expected), 0);
+}
+
+TEST(X11Grab, GrabDesktopFreezesTheScreenOneToOneInPhysicalPixels) {
+    const QImage expected = reference();
+    snap::GrabDesktop();
+    frmFullScr &form = frmFullScr::instance();
+    const QImage &frozen = form.pic->picture();
+    EXPECT_EQ(frozen.size(), expected.size());
+    EXPECT_EQ(frozen.devicePixelRatio(), ratio());
+    EXPECT_EQ(differences(frozen, expected), 0);
+    EXPECT_EQ(form.geometry().size() * ratio(), expected.size());
+}
+
+TEST(X11Grab, TheWindowShowsTheFrozenScreenUnscaledAndTheFrameOnExactPixels) {
+    const QImage expected = reference();
+    snap::CaptureWidth = 101;
+    snap::CaptureHeight = 77;
+    snap::GrabDesktop();
+    frmFullScr &form = frmFullScr::instance();
+    form.setFramePosition(301, 203);
+    QImage shown;
+    ASSERT_TRUE(showModalAnd(form, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(300);
+        shown = screenNow();
+        QTest::keyClick(&form, Qt::Key_Escape);
+    }));
+    ASSERT_EQ(shown.size(), expected.size());
+    // Everything but the frame, its handles and the hint is the frozen screen.
+    QRegion overlay(301 - 5, 203 - 5, 101 + 10, 77 + 10);
+    overlay += form.pic->hintRect();
+    EXPECT_EQ(differences(shown, expected, overlay), 0);
+    const QRect betweenHandles(306, 208, 91, 67);
+    EXPECT_EQ(differences(shown.copy(betweenHandles), expected.copy(betweenHandles)), 0);
+    // The border lies on the frame's outermost physical pixels.
+    const QRgb red = qRgb(255, 0, 0);
+    EXPECT_EQ(shown.pixel(301, 240) & 0xFFFFFF, red & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(401, 240) & 0xFFFFFF, red & 0xFFFFFF);
+    EXPECT_EQ(shown.pixel(350, 279) & 0xFFFFFF, red & 0xFFFFFF);
+    EXPECT_NE(shown.pixel(350, 280) & 0xFFFFFF, red & 0xFFFFFF);
+    snap::CaptureWidth = snap::CaptureHeight = 128;
+}
+
+TEST(X11Grab, MouseDragAndReturnSelectInPhysicalScreenPixels) {
+    snap::GrabDesktop();
+    frmFullScr &form = frmFullScr::instance();
+    form.setFramePosition(100, 200);
+    snap::RegionConfirmed = false;
+    QProcess xdotool;
+    ASSERT_TRUE(showModalAnd(form, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(200);
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"mousemove", "150",   "250", "mousedown", "1",   "sleep",     "0.1",
+                       "mousemove", "180",   "270", "sleep",     "0.1", "mousemove", "213",
+                       "291",       "sleep", "0.1", "mouseup",   "1",   "sleep",     "0.1",
+                       "key",       "Right", "key", "Return"});
+    }));
+    xdotool.waitForFinished();
+    EXPECT_TRUE(snap::RegionConfirmed);
+    EXPECT_EQ(snap::SelLeft, 164);
+    EXPECT_EQ(snap::SelTop, 241);
+    EXPECT_EQ(snap::SelRight, 164 + 128);
+    EXPECT_EQ(snap::SelBottom, 241 + 128);
+    EXPECT_FALSE(form.isVisible());
+    QApplication::restoreOverrideCursor();
+}
+
+TEST(X11Grab, CaptureWindowIncludesTheWindowManagersFrame) {
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x12, 0xAB, 0x34));
+    window.setPalette(palette);
+    window.setGeometry(500, 300, 200, 120);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(500);
+
+    const std::optional<QPoint> origin =
+        platform::screenGrabber().windowFrameOrigin(window.winId());
+    ASSERT_TRUE(origin);
+    // Qt knows the frame only to a device-independent pixel.
+    const QRect frame = window.frameGeometry();
+    ASSERT_NE(frame, window.geometry()) << "the window manager put a frame around it";
+    EXPECT_LT((*origin - frame.topLeft() * ratio()).manhattanLength(), 2 * ratio());
+    // The frame starts exactly there: the pixels just before it are the root's.
+    const QImage screen = screenNow(), expected = reference();
+    const QPoint midLeft(origin->x(), origin->y() + 20), midTop(origin->x() + 20, origin->y());
+    EXPECT_EQ(screen.pixel(midLeft - QPoint(1, 0)), expected.pixel(midLeft - QPoint(1, 0)));
+    EXPECT_NE(screen.pixel(midLeft), expected.pixel(midLeft));
+    EXPECT_EQ(screen.pixel(midTop - QPoint(0, 1)), expected.pixel(midTop - QPoint(0, 1)));
+    EXPECT_NE(screen.pixel(midTop), expected.pixel(midTop));
+
+    const QSize size = frame.size() * ratio();
+    const QImage shot =
+        CaptureDesktop::CaptureWindow(window.winId(), 0, 0, size.width(), size.height());
+    EXPECT_EQ(differences(shot, screen.copy(QRect(*origin, size))), 0);
+    const QPoint inside = (window.geometry().topLeft() - frame.topLeft() + QPoint(5, 5)) * ratio();
+    EXPECT_EQ(shot.pixel(inside), qRgb(0x12, 0xAB, 0x34));
+}
+
+TEST(X11Grab, StartUpActivationMapsNoWindow) {
+    frmFullScr form;
+    snap::HideOnActivate = true;
+    form.showModal();
+    EXPECT_FALSE(snap::HideOnActivate);
+    EXPECT_FALSE(form.testAttribute(Qt::WA_WState_Created));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
