@@ -1,9 +1,11 @@
 #include "Form1.h"
 
 #include "FormCap.h"
+#include "PictureArea.h"
 #include "PictureBox.h"
 #include "Screen.h"
 #include "Settings.h"
+#include "cDIBSection.h"
 #include "snap.h"
 
 #include <QApplication>
@@ -41,6 +43,7 @@ Form1::Form1(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
     buildControls();
     buildMenus();
+    connectZoomView();
     setFixedSize(sizeHint());
 
     TimerF = new QTimer(this);
@@ -62,19 +65,22 @@ void Form1::buildControls() {
     Slider1->setSingleStep(1);
     Slider1->setPageStep(5);
     Slider1->setTickPosition(QSlider::NoTicks);
+    // A dragged thumb changes the value once, when it is let go: each change is a full zoom.
+    Slider1->setTracking(false);
     Slider1->setEnabled(false);
 
     Label1 = new QLabel(QStringLiteral("100 %"), client);
     Label1->move(twipsX(5520), twipsY(120));
-    Label1->setFont(QFont(QStringLiteral("Tahoma"), 10));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(9.75);
+    Label1->setFont(tahoma);
     Label1->adjustSize();
 
     Picture1 = new QWidget(client);
     Picture1->setGeometry(twipsRect(0, 480, 7500, 7500));
     Picture1->setAutoFillBackground(true);
-    picImage = new PictureBox(Picture1);
-    picImage->setAutoSize(true);
-    picImage->move(0, 0);
+    picImage = new PictureArea(Picture1);
+    picImage->setGeometry(Picture1->rect());
     picsav = new PictureBox(client);
     picsav->setGeometry(twipsRect(0, 5880, 2055, 1455));
     picsav->hide();
@@ -98,6 +104,7 @@ void Form1::buildControls() {
         node = new PictureBox(picImage);
         node->setBackColor(QColor(255, 255, 0));
         node->resize(twipsX(150), twipsY(150));
+        node->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
 

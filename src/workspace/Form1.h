@@ -1,16 +1,22 @@
 #pragma once
 
+#include "PictureArea.h"
+
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 class FormCap;
+class cDIBSection;
 class PictureBox;
 class QAction;
 class QFrame;
+class QImage;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QScrollBar;
 class QSlider;
 class QSystemTrayIcon;
@@ -43,7 +49,7 @@ public:
     QSlider *Slider1 = nullptr;
     QLabel *Label1 = nullptr;
     QWidget *Picture1 = nullptr;
-    PictureBox *picImage = nullptr;
+    PictureArea *picImage = nullptr;
     PictureBox *picsav = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QScrollBar *HScroll1 = nullptr;
@@ -61,6 +67,32 @@ public:
     QAction *mnuHide = nullptr;
     QAction *mnuCapture = nullptr;
     QAction *mnuExit = nullptr;
+
+    // Capture help on or off, as "Capture/&Zoomhilfe" toggles it; stores the new state.
+    void m_zhilfe_Click();
+
+    // Makes the buffer lW × lH pixels by resampling it, and shows it.
+    void Resample(std::int32_t lW, std::int32_t lH);
+    // Takes a new picture into the workspace as every loader does after getting it: the
+    // picture area and picsav show it, size, scroll ranges, buffer and read-out follow, and
+    // the slider is enabled. The zoom value stays as it is.
+    void loadWorkspacePicture(const QImage &picture);
+    // The picture at the current zoom.
+    const cDIBSection &PicBuffer() const;
+
+    // Size in pixels of the picture as shown.
+    std::int32_t PicWidth = 0;
+    std::int32_t PicHeight = 0;
+    // Where the mouse grabbed the frame, from its top-left corner.
+    std::int32_t GrabX = 0;
+    std::int32_t GrabY = 0;
+    bool Dragging = false;
+    // Set while a loader puts a new picture in place: the zoom then does nothing.
+    bool Loading = false;
+    // Scroll maxima as computed; below the bars' minimum 0 for a picture smaller than the
+    // viewport, where the bars themselves then offer no scrolling.
+    std::int16_t VScrollMax = 32767;
+    std::int16_t HScrollMax = 32767;
 
     // Window position (pixels) when the editor was last docked.
     int LastLeft = 0;
@@ -86,8 +118,27 @@ private:
     void showCaptureFrame(bool visible);
     void centreHorizontally();
 
+    void connectZoomView();
+    void Render();
+    void Slider1_Change();
+    void VScroll1_Change();
+    void HScroll1_Change();
+    void Imgh_MouseDown(QMouseEvent *event);
+    void Imgh_MouseMove(QMouseEvent *event);
+    void Imgh_MouseUp(QMouseEvent *event);
+    void setCaptureHelp(bool on);
+    void takeSourceIntoBuffer(const QImage &picture);
+    void showPictureSize();
+
     std::unique_ptr<FormCap> m_formCap;
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *TimerF = nullptr;
     bool m_unloaded = false;
+
+    // The unzoomed picture of picsav as a buffer, kept while picsav's picture is the same,
+    // and the last zoomed copy, kept for a later zoom to the same size. PicBuffer is one of them.
+    std::unique_ptr<cDIBSection> m_unzoomed;
+    qint64 m_unzoomedKey = 0;
+    std::unique_ptr<cDIBSection> m_zoomed;
+    bool m_showingZoomed = false;
 };
