@@ -1,5 +1,6 @@
 #include "ScreenGrabber.h"
 #include "ScreenGrabberClip.h"
+#include "X11Windows.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -21,11 +22,6 @@ template <typename T> struct FreeReply {
     void operator()(T *p) const { std::free(p); }
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
-
-xcb_connection_t *qtConnection() {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The screen number Qt connected to, from the display name (":0.1" is screen 1).
 int screenNumber() {
@@ -186,19 +182,11 @@ public:
     std::optional<QPoint> windowFrameOrigin(quintptr window) override {
         if (window == 0 || window == m_root)
             return QPoint(0, 0);
-        // The window manager's frame is the ancestor that is a child of the root.
-        auto w = xcb_window_t(window);
-        for (;;) {
-            Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr));
-            if (!tree)
-                return std::nullopt;
-            if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
-                break;
-            w = tree->parent;
-        }
+        const std::optional<xcb_window_t> frame = topLevelOf(m_c, xcb_window_t(window));
+        if (!frame)
+            return std::nullopt;
         Reply<xcb_get_geometry_reply_t> geometry(
-            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr));
+            xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, *frame), nullptr));
         if (!geometry)
             return std::nullopt;
         return QPoint(geometry->x, geometry->y);
@@ -264,7 +252,7 @@ bool hasSharedMemory(xcb_connection_t *c) {
 } // namespace
 
 std::unique_ptr<ScreenGrabber> createXcbScreenGrabber(bool sharedMemory) {
-    xcb_connection_t *c = qtConnection();
+    xcb_connection_t *c = qtXcbConnection();
     if (!c || xcb_connection_has_error(c))
         return nullptr;
     xcb_screen_t *screen = screenOf(c, screenNumber());

@@ -2,9 +2,10 @@
 
 #include "MessageBox.h"
 #include "MousePointer.h"
+#include "WindowStacking.h"
 #include "snap.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -174,7 +176,7 @@ frmFullScr &frmFullScr::instance() {
     static QPointer<frmFullScr> form;
     if (!form) {
         form = new frmFullScr;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, [] { delete form; });
+        QObject::connect(qApp, &QApplication::aboutToQuit, form, [] { delete form; });
     }
     return *form;
 }
@@ -222,6 +224,8 @@ void frmFullScr::showModal() {
     raise();
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
+    // Nothing manages this window's focus: the keys stay here until it hides.
+    grabKeyboard();
     if (isVisible())
         loop.exec(QEventLoop::DialogExec);
     m_modal = nullptr;
@@ -255,6 +259,7 @@ void frmFullScr::changeEvent(QEvent *event) {
 }
 
 void frmFullScr::hideEvent(QHideEvent *event) {
+    releaseKeyboard();
     m_lostActivation = false;
     if (m_modal)
         m_modal->quit();
@@ -270,9 +275,31 @@ void frmFullScr::keyPressEvent(QKeyEvent *event) {
 
 void frmFullScr::Form_KeyDown(int keyCode, int shift) {
     if (keyCode == selection::vbKeyF1)
-        platform::MsgBox(HelpText, platform::vbOKOnly, {}, this);
+        showHelp();
     m_selection.keyDown(keyCode, shift);
     pic->refreshOverlay();
+}
+
+void frmFullScr::showHelp() {
+    // The window manager stacks the box among its own windows, all below this one, and
+    // may restack it when it gets the focus: while the box is up this window keeps
+    // stepping down under it.
+    QTimer watch;
+    int ticks = 0;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (box && box != this)
+            platform::stackBelow(this, box, ++ticks > 15);
+    });
+    watch.start(20);
+    releaseKeyboard();
+    platform::MsgBox(HelpText, platform::vbOKOnly, {}, this);
+    watch.stop();
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        grabKeyboard();
+    }
 }
 
 void frmFullScr::Form_KeyPress(int keyAscii) {
@@ -280,7 +307,7 @@ void frmFullScr::Form_KeyPress(int keyAscii) {
         snap::RegionConfirmed = false;
     } else {
         platform::setScreenMousePointer(platform::vbHourglass);
-        QCoreApplication::processEvents();
+        QApplication::processEvents();
         snap::RegionConfirmed = true;
     }
     hide();

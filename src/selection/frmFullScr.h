@@ -89,6 +89,7 @@ private:
     bool Form_Activate();
     void Form_KeyDown(int keyCode, int shift);
     void Form_KeyPress(int keyAscii);
+    void showHelp();
     void pic_MouseDown(const QPointF &p);
     void pic_MouseMove(const QPointF &p);
     void pic_MouseUp();

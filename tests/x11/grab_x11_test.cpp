@@ -8,6 +8,7 @@
 #include "snap.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -149,6 +150,38 @@ TEST(X11Grab, MouseDragAndReturnSelectInPhysicalScreenPixels) {
     EXPECT_EQ(snap::SelBottom, 241 + 128);
     EXPECT_FALSE(form.isVisible());
     QApplication::restoreOverrideCursor();
+}
+
+TEST(X11Grab, F1HelpIsShownAboveTheFullScreenWindowAndTheKeysComeBack) {
+    snap::GrabDesktop();
+    frmFullScr &form = frmFullScr::instance();
+    form.setFramePosition(100, 200);
+    QString text;
+    int differing = -1;
+    QProcess help, after;
+    ASSERT_TRUE(showModalAnd(form, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(200);
+        help.start(QStringLiteral("xdotool"), {"key", "F1"});
+        QTimer::singleShot(800, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            text = box->text();
+            const QImage own = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            differing = differences(
+                screenNow().copy(QRect(box->geometry().topLeft() * ratio(), own.size())), own);
+            box->accept();
+            QTimer::singleShot(300, [&] {
+                after.start(QStringLiteral("xdotool"), {"key", "Right", "key", "Escape"});
+            });
+        });
+    }));
+    help.waitForFinished();
+    after.waitForFinished();
+    EXPECT_TRUE(text.contains(QStringLiteral("Enter übernimmt")));
+    EXPECT_EQ(differing, 0) << "the help box is on the screen, over the frozen screen";
+    EXPECT_EQ(snap::SelLeft, 101) << "the keys reach the selection window again";
 }
 
 TEST(X11Grab, CaptureWindowIncludesTheWindowManagersFrame) {
