@@ -80,6 +80,27 @@ TEST_F(Form1Zoom, ZoomingTo150PercentScalesThePictureAndWritesTheReadOut) {
     EXPECT_EQ(form->VScroll1->maximum(), 220);
 }
 
+TEST_F(Form1Zoom, WhileLoadingTheSliderChangesNothing) {
+    form->loadWorkspacePicture(patternImage(640, 480));
+    form->Loading = true;
+    zoomTo(150);
+    form->Loading = false;
+    EXPECT_EQ(form->PicWidth, 640);
+    EXPECT_EQ(form->picImage->size(), QSize(640, 480));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("100 %  640 px * 480 px "));
+}
+
+TEST_F(Form1Zoom, AZoomThatRoundsToNoPixelsLeavesAnEmptyPicture) {
+    form->loadWorkspacePicture(patternImage(49, 30));
+    zoomTo(1);
+    EXPECT_EQ(form->PicBuffer().width(), 0);
+    EXPECT_EQ(form->PicBuffer().Height(), 0);
+    EXPECT_EQ(form->picImage->size(), QSize(0, 0));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("1 %  0 px * 0 px "));
+    zoomTo(100);
+    EXPECT_EQ(form->picImage->size(), QSize(49, 30));
+}
+
 TEST_F(Form1Zoom, EveryZoomStartsAgainFromTheUnzoomedPicture) {
     const QImage source = patternImage(640, 480);
     cDIBSection unzoomed;
