@@ -128,19 +128,15 @@ void registerAll() {
         const std::string name = "resample/" + std::to_string(zoom.width) + "x" +
                                  std::to_string(zoom.height) + "_to_" +
                                  std::to_string(zoom.percent) + "%/";
-        std::vector<std::pair<std::string, std::function<void(benchmark::State &)>>> variants = {
-            {"quilma_1_thread",
-             [zoom](auto &s) {
-                 quilma(s, zoom, {1, true});
-             }},
-            {"quilma_2_threads",
-             [zoom](auto &s) {
-                 quilma(s, zoom, {2, true});
-             }},
-            {"quilma_portable_1_thread",
-             [zoom](auto &s) {
-                 quilma(s, zoom, {1, false});
-             }},
+        using Run = std::function<void(benchmark::State &)>;
+        auto ours = [zoom](int threads, bool vectorised) -> Run {
+            return [=](benchmark::State &s) { quilma(s, zoom, {threads, vectorised}); };
+        };
+        const std::vector<std::pair<std::string, Run>> variants = {
+            {"quilma_1_thread", ours(1, true)},
+            {"quilma_2_threads", ours(2, true)},
+            {"quilma_auto_threads", ours(0, true)},
+            {"quilma_portable_1_thread", ours(1, false)},
             {"quilma_Resample_new_buffer", [zoom](auto &s) { quilmaNewBuffer(s, zoom); }},
 #ifdef QUILMA_HAVE_OPENCV
             {"opencv_1_thread", [zoom](auto &s) { opencv(s, zoom, 1); }},
@@ -149,7 +145,7 @@ void registerAll() {
             {"qt_smooth", [zoom](auto &s) { qtSmooth(s, zoom); }},
             {"memcpy_destination", [zoom](auto &s) { copyOnly(s, zoom); }},
         };
-        for (auto &[variant, run] : variants)
+        for (const auto &[variant, run] : variants)
             benchmark::RegisterBenchmark((name + variant).c_str(), run)
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();

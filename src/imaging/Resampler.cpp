@@ -418,13 +418,15 @@ private:
 };
 
 int threadsFor(const Bgr24Lines &to, int asked) {
-    // Below this a second thread costs more to start than it saves.
-    constexpr std::int64_t kLargePicture = 1 << 17;
-    if (std::int64_t(to.width) * to.height < kLargePicture)
-        return 1;
+    // Below about a million pixels (half a millisecond of work) starting a second
+    // thread, 50 to 200 µs here, eats most of what it saves.
+    constexpr std::int64_t kLargePicture = 1 << 20;
     if (asked <= 0)
-        asked = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-    return std::clamp(asked, 1, int(to.height));
+        asked = std::int64_t(to.width) * to.height >= kLargePicture &&
+                        std::thread::hardware_concurrency() >= 2
+                    ? 2
+                    : 1;
+    return std::min(asked, int(to.height));
 }
 
 } // namespace

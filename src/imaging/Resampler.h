@@ -15,7 +15,7 @@ struct Bgr24Lines {
 };
 
 struct ResampleOptions {
-    // 0: one thread for small pictures, both cores for large ones.
+    // 0: both cores for destinations of a million pixels or more, else one thread.
     int threads = 0;
     // False keeps to the portable code even where the processor has AVX2.
     bool vectorised = true;
