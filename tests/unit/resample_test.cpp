@@ -12,11 +12,12 @@
 
 namespace {
 
-// The bilinear mapping written out step by step, as plainly as it reads. Positions are
-// double products rounded once to single precision (exact products for every width a
-// buffer can have), fractions are single-precision differences, and every blend is
-// double arithmetic rounded with nearbyint (ties to even). A last column or line, or a
-// source one pixel wide or high, is its own neighbour.
+// The bilinear mapping written out step by step, as plainly as it reads. A position is
+// the product of the single-precision scale and the index, rounded once to single
+// precision (the double product is exact for indices below 2^29); fractions are
+// single-precision differences, and every blend is double arithmetic rounded with
+// nearbyint (ties to even). A last column or line, or a source one pixel wide or high,
+// is its own neighbour.
 void literalResample(const cDIBSection &source, cDIBSection &destination) {
     const int sw = source.width(), sh = source.Height();
     const int dw = destination.width(), dh = destination.Height();
