@@ -59,11 +59,9 @@ bool cDIBSection::CreateDIB(platform::DeviceContext *, std::int32_t lWidth, std:
     hDib = 0;
     if (lWidth <= 0 || lHeight <= 0)
         return false;
-    // calloc: zeroed like a fresh section, and large blocks stay untouched until written.
-    auto *bits = static_cast<std::uint8_t *>(std::calloc(size_t(imageSize), 1));
-    if (!bits)
+    if (!m_section.allocate(size_t(imageSize)))
         return false;
-    m_section.reset(bits);
+    std::uint8_t *bits = m_section.data();
     m_bits = bits;
     hDib = reinterpret_cast<std::uintptr_t>(bits);
     return true;
@@ -85,7 +83,7 @@ bool cDIBSection::Create(std::int32_t lWidth, std::int32_t lHeight) {
 
 void cDIBSection::ClearUp() {
     m_memoryDC.reset();
-    m_section.reset();
+    m_section.release();
     m_hDib = 0;
     m_bits = nullptr;
 }
@@ -104,8 +102,11 @@ platform::PixelView cDIBSection::view() const {
 void cDIBSection::CreateFromPicture(const QImage &picThis) {
     if (!Create(picThis.width(), picThis.height()))
         return;
-    platform::ImageDC source(picThis);
-    LoadPictureBlt(&source);
+    // Read in place: a device context over the picture would detach (copy) it first.
+    const QImage converted = platform::constViewOf(picThis).isNull()
+                                 ? picThis.convertToFormat(QImage::Format_RGB32)
+                                 : picThis;
+    platform::BitBlt(view(), 0, 0, width(), Height(), platform::constViewOf(converted), 0, 0);
 }
 
 void cDIBSection::CreateFromPicture(const QPixmap &picThis) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "DeviceContext.h"
+#include "PixelMemory.h"
 
 #include <QImage>
 #include <QPixmap>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 // Header of the buffer, laid out as the bitmap file format expects it.
@@ -76,11 +76,7 @@ private:
     class MemoryDC;
     void ResampleBilinear(cDIBSection &destination) const;
 
-    struct FreeBits {
-        void operator()(std::uint8_t *p) const { std::free(p); }
-    };
-
-    std::unique_ptr<std::uint8_t, FreeBits> m_section; // the pixel memory ("DIB section")
+    platform::PixelMemory m_section; // the pixel memory ("DIB section")
     std::uintptr_t m_hDib = 0;
     std::unique_ptr<MemoryDC> m_memoryDC;
     std::uint8_t *m_bits = nullptr;

@@ -5,7 +5,9 @@
 #include "PictureBox.h"
 #include "Screen.h"
 #include "Settings.h"
+#include "WindowStyle.h"
 #include "cDIBSection.h"
+#include "frmFullScr.h"
 #include "snap.h"
 
 #include <QApplication>
@@ -35,9 +37,7 @@ QRect twipsRect(int left, int top, int width, int height) {
 
 } // namespace
 
-Form1::Form1(QWidget *parent)
-    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint) {
+Form1::Form1(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quilma – Handybilder pixelgenau"));
     setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
@@ -125,8 +125,7 @@ void Form1::buildMenus() {
     mnuHide =
         mnuMain->addAction(QStringLiteral("Programm verkleinern"), this, &Form1::mnuHide_Click);
     mnuMain->addSeparator();
-    mnuCapture = mnuMain->addAction(QStringLiteral("Capture"));
-    mnuCapture->setEnabled(false);
+    mnuCapture = mnuMain->addAction(QStringLiteral("Capture"), this, &Form1::mnuCapture_Click);
     mnuMain->addSeparator();
     mnuExit = mnuMain->addAction(QStringLiteral("Beenden"), this, &Form1::mnuExit_Click);
 }
@@ -166,6 +165,10 @@ void Form1::Form_Load() {
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 
     snap::HideOnActivate = true;
+    frmFullScr::instance();
+
+    // A first capture: the selection window hides itself at once, before anything shows.
+    m_cap_Click();
 
     setWindowState(Qt::WindowNoState);
     buildTray();

@@ -44,6 +44,11 @@ public:
     void mnuExit_Click();
     void mnuShow_Click();
     void mnuHide_Click();
+    // Frame capture: the user places the frame on the frozen screen; a confirmed region
+    // goes unscaled into the editor.
+    void m_cap_Click();
+    // The same from the tray; a confirmed capture also shows the program.
+    void mnuCapture_Click();
 
     // Controls of the capture frame and zoom view.
     QSlider *Slider1 = nullptr;
@@ -117,6 +122,8 @@ private:
     void placeHandles();
     void showCaptureFrame(bool visible);
     void centreHorizontally();
+    QPoint captureFrameOnScreen() const;
+    void takeSelectionIntoEditor();
 
     void connectZoomView();
     void Render();

@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "FormCap.h"
 #include "PictureBox.h"
+#include "TemporaryConfigHome.h"
 #include "snap.h"
 
 #include <QAction>
@@ -8,22 +9,15 @@
 #include <QFrame>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Points the settings store at an empty folder for one test.
 class Form1Startup : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_config.isValid());
-        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-    }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
+    void SetUp() override { ASSERT_TRUE(m_config.isValid()); }
 
     QStringList filesInConfig() const {
         QStringList files;
@@ -38,8 +32,7 @@ protected:
                              QString::fromUtf8(value));
     }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    TemporaryConfigHome m_config;
 };
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "Form1.h"
+
+#include "FormCap.h"
+#include "GrabDesktop.h"
+#include "MousePointer.h"
+#include "PictureBox.h"
+#include "frmFullScr.h"
+#include "snap.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+
+namespace {
+
+// Lets the screen repaint what was just hidden before it is grabbed.
+void processPendingEvents(int passes) {
+    for (int i = 0; i < passes; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// Where the capture frame is on the screen, in physical pixels. The picture area's origin
+// stands for the window's fixed border and caption offsets; the scroll position does not
+// count.
+QPoint Form1::captureFrameOnScreen() const {
+    const QPointF origin = Picture1->mapToGlobal(QPointF(0, 0)) + QPointF(Imgh->pos());
+    return (origin * devicePixelRatioF()).toPoint();
+}
+
+void Form1::m_cap_Click() {
+    const bool captureHelp = m_zhilfe->isChecked();
+    frmFullScr &selection = frmFullScr::instance();
+    if (captureHelp) {
+        const QPoint frame = captureFrameOnScreen();
+        selection.setFramePosition(frame.x(), frame.y());
+        showCaptureFrame(false);
+    }
+    processPendingEvents(101);
+    snap::GrabDesktop();
+
+    snap::RegionConfirmed = false;
+    selection.showModal();
+    processPendingEvents(1);
+
+    if (snap::RegionConfirmed)
+        takeSelectionIntoEditor();
+    // A cancelled selection leaves nothing that needs the frozen screen.
+    selection.pic->setPicture({});
+    if (captureHelp)
+        showCaptureFrame(true);
+}
+
+void Form1::takeSelectionIntoEditor() {
+    FormCap &editor = *m_formCap;
+    editor.show();
+    FMove();
+    editor.kadO->show();
+
+    // The capture keeps its physical pixels; on a scaled screen it is shown 1:1 all the same.
+    frmFullScr &selection = frmFullScr::instance();
+    QImage picture(snap::SelWidth, snap::SelHeight, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    picture.setDevicePixelRatio(selection.devicePixelRatioF());
+    platform::ImageDC canvas(std::move(picture));
+    platform::BitBlt(&canvas, 0, 0, snap::SelWidth, snap::SelHeight, selection.pic->hdc(),
+                     snap::SelLeft, snap::SelTop);
+    const QSize size = canvas.image().deviceIndependentSize().toSize();
+    editor.picS->resize(size);
+    editor.kadO->resize(size);
+    editor.kadI->resize(size);
+    editor.picS->setPicture(canvas.image());
+
+    snap::EditorShown = true;
+    editor.setWindowTitle(
+        QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));
+    platform::setScreenMousePointer(platform::vbDefault);
+}
+
+void Form1::mnuCapture_Click() {
+    m_cap_Click();
+    if (snap::RegionConfirmed)
+        mnuShow_Click();
+}

@@ -1,0 +1,94 @@
+#include "Form1.h"
+#include "FormCap.h"
+#include "PictureBox.h"
+#include "ScreenGrabber.h"
+#include "TemporaryConfigHome.h"
+#include "frmFullScr.h"
+#include "snap.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage stripedDesktop() {
+    const QSize size = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((3 * x) & 0xFF, (5 * y) & 0xFF, (x ^ y) & 0xFF));
+    return image;
+}
+
+// Presses a key in the selection window once it is on the screen.
+void pressInSelectionWhenShown(Qt::Key key) {
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, key] {
+        frmFullScr &selection = frmFullScr::instance();
+        if (!selection.isVisible())
+            return;
+        QTest::keyClick(&selection, key);
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+class Form1Capture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid());
+        snap::EditorShown = false;
+        platform::setScreenGrabber(platform::createImageScreenGrabber(m_desktop));
+        m_form.Form_Load();
+    }
+
+    TemporaryConfigHome m_config;
+    QImage m_desktop = stripedDesktop();
+    Form1 m_form;
+};
+
+} // namespace
+
+TEST_F(Form1Capture, StartUpRunsTheFirstCaptureWithoutShowingAnything) {
+    EXPECT_FALSE(snap::HideOnActivate);
+    EXPECT_FALSE(snap::RegionConfirmed);
+    EXPECT_FALSE(frmFullScr::instance().isVisible());
+    EXPECT_FALSE(m_form.formCap()->isVisible());
+    EXPECT_FALSE(snap::EditorShown);
+}
+
+TEST_F(Form1Capture, AConfirmedRegionLandsUnscaledInTheEditorWithTheSizeInItsCaption) {
+    frmFullScr::instance().setFramePosition(40, 70);
+    pressInSelectionWhenShown(Qt::Key_Return);
+    m_form.m_cap_Click();
+
+    ASSERT_TRUE(snap::RegionConfirmed);
+    EXPECT_TRUE(snap::EditorShown);
+    FormCap &editor = *m_form.formCap();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Capturebild 128 * 128 px"));
+    EXPECT_EQ(editor.picS->size(), QSize(128, 128));
+    EXPECT_EQ(editor.picS->picture().convertToFormat(QImage::Format_RGB32),
+              m_desktop.copy(40, 70, 128, 128));
+    EXPECT_TRUE(frmFullScr::instance().pic->picture().isNull()) << "frozen screen released";
+}
+
+TEST_F(Form1Capture, ACancelledRegionLeavesTheEditorAloneAndTheFrameShownAgain) {
+    m_form.m_zhilfe->trigger(); // capture help on
+    ASSERT_TRUE(m_form.m_zhilfe->isChecked());
+    pressInSelectionWhenShown(Qt::Key_Escape);
+    m_form.mnuCapture_Click();
+
+    EXPECT_FALSE(snap::RegionConfirmed);
+    EXPECT_FALSE(snap::EditorShown);
+    EXPECT_FALSE(m_form.formCap()->isVisible());
+    EXPECT_FALSE(m_form.isVisible()) << "a cancelled tray capture shows nothing";
+    EXPECT_TRUE(m_form.Imgh->isVisibleTo(m_form.picImage));
+    EXPECT_TRUE(m_form.Imgh->isEnabled());
+}
