@@ -12,6 +12,7 @@
 #include <sys/shm.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -128,6 +129,8 @@ private:
             shmdt(s.data);
             return std::nullopt;
         }
+        // Touched now, the pages cost nothing when the picture is first shown.
+        std::memset(s.data, 0, size);
         return s;
     }
 

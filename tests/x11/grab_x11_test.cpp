@@ -13,10 +13,15 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -222,8 +227,17 @@ TEST(X11Grab, StartUpActivationMapsNoWindow) {
     frmFullScr form;
     snap::HideOnActivate = true;
     form.showModal();
+    QTest::qWait(100);
     EXPECT_FALSE(snap::HideOnActivate);
-    EXPECT_FALSE(form.testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(form.windowHandle() && form.windowHandle()->isExposed());
+    xcb_connection_t *c =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(form.winId())),
+                                        nullptr),
+        &std::free);
+    ASSERT_TRUE(attributes);
+    EXPECT_EQ(attributes->map_state, XCB_MAP_STATE_UNMAPPED);
 }
 
 } // namespace

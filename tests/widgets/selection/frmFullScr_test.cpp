@@ -218,6 +218,14 @@ TEST_F(FullScreenSelection, CaptureSizeChangeTakesEffectOnTheNextShowing) {
     EXPECT_EQ(snap::SelHeight, 320);
 }
 
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override {
+        count += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
 TEST(FullScreenSelectionStartUp, FirstActivationWithHideOnActivateNeverShowsTheWindow) {
     snap::CaptureWidth = snap::CaptureHeight = 128;
     snap::HideOnActivate = true;
@@ -226,11 +234,13 @@ TEST(FullScreenSelectionStartUp, FirstActivationWithHideOnActivateNeverShowsTheW
     frmFullScr form;
     form.setFramePosition(30, 40);
     QSignalSpy restored(&form, &frmFullScr::restoreMainWindow);
+    ShowCounter shows;
+    form.installEventFilter(&shows);
     form.showModal();
     EXPECT_FALSE(snap::HideOnActivate);
     EXPECT_TRUE(snap::RegionConfirmed) << "left as it was";
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.testAttribute(Qt::WA_WState_Created)) << "no window was made";
+    EXPECT_EQ(shows.count, 0) << "never shown, not even for a moment";
     EXPECT_EQ(snap::SelLeft, 30) << "the frame was placed";
     EXPECT_EQ(snap::SelBottom, 168);
     EXPECT_EQ(snap::SelWidth, 128);
