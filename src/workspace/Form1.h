@@ -124,6 +124,7 @@ private:
     void centreHorizontally();
     QPoint captureFrameOnScreen() const;
     void takeSelectionIntoEditor();
+    void dockEditorWhenFramed(int triesLeft);
 
     void connectZoomView();
     void Render();

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -56,6 +58,7 @@ void Form1::takeSelectionIntoEditor() {
     FormCap &editor = *m_formCap;
     editor.show();
     FMove();
+    dockEditorWhenFramed(25);
     editor.kadO->show();
 
     // The capture keeps its physical pixels; on a scaled screen it is shown 1:1 all the same.
@@ -76,6 +79,17 @@ void Form1::takeSelectionIntoEditor() {
     editor.setWindowTitle(
         QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));
     platform::setScreenMousePointer(platform::vbDefault);
+}
+
+// The window manager frames the editor only after it is shown: dock it again once the frame
+// is known, so that its title bar lines up with the main window's.
+void Form1::dockEditorWhenFramed(int triesLeft) {
+    const QWindow *window = m_formCap->windowHandle();
+    if (triesLeft <= 0 || (window && !window->frameMargins().isNull())) {
+        FMove();
+        return;
+    }
+    QTimer::singleShot(20, this, [this, triesLeft] { dockEditorWhenFramed(triesLeft - 1); });
 }
 
 void Form1::mnuCapture_Click() {

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The main road on a real X server: "Capture" from the tray menu freezes the screen, the
+# frame is dragged and confirmed with Return, and exactly those screen pixels open in the
+# editor, whose caption names the capture size.
+set -euo pipefail
+BUILD=${1:?build directory}
+. "$(dirname "$0")/x-session.sh"
+QUILMA="$BUILD/src/app/quilma"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Known pixels to capture: a gradient picture in a window of its own.
+convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
+display -geometry +260+150 -title pattern "$XS_DIR/pattern.png" &
+XS_PIDS+=($!)
+timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || fail "no pattern window"
+sleep 0.3
+import -window root "$XS_DIR/before.png"
+
+"$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
+XS_PIDS+=($!)
+xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
+    fail "no tray icon"
+ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$ICON")"
+xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+    fail "the tray menu did not open"
+xdotool key Up Up Return # "Capture", above "Beenden"
+
+# The selection window covers the screen; the frame starts near the top-left corner.
+xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+    fail "the selection window did not appear"
+sleep 0.5
+xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
+sleep 0.2
+xdotool key Return
+
+xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
+    fail "the editor did not open with the caption of the capture size"
+sleep 0.5
+EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
+import -window "$EDITOR" "$XS_DIR/editor.png"
+
+# The frame started at (20, 20) and was dragged by (240, 160).
+convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
+result=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/expected.png" null: 2>&1 || true)
+case "$result" in
+"0 "*) echo "PASS (found at ${result#*@ })" ;;
+*) fail "the editor does not hold the selected screen pixels: $result" ;;
+esac
