@@ -62,6 +62,8 @@ void quilma(benchmark::State &state, const Zoom &zoom, imaging::ResampleOptions 
     const cDIBSection &source = picture(zoom.width, zoom.height);
     cDIBSection target;
     target.Create(zoomed(zoom.width, zoom.percent), zoomed(zoom.height, zoom.percent));
+    // Once untimed, so that first-touch page faults of the fresh buffer stay out.
+    imaging::resampleBilinear(linesOf(source), linesOf(target), options);
     for (auto _ : state) {
         imaging::resampleBilinear(linesOf(source), linesOf(target), options);
         benchmark::DoNotOptimize(target.DIBSectionBitsPtr());
@@ -88,6 +90,7 @@ void opencv(benchmark::State &state, const Zoom &zoom, int threads) {
     cv::Mat to(size, CV_8UC3);
     const int before = cv::getNumThreads();
     cv::setNumThreads(threads);
+    cv::resize(from, to, size, 0, 0, cv::INTER_LINEAR);
     for (auto _ : state) {
         cv::resize(from, to, size, 0, 0, cv::INTER_LINEAR);
         benchmark::DoNotOptimize(to.data);
@@ -116,6 +119,7 @@ void copyOnly(benchmark::State &state, const Zoom &zoom) {
     from.Create(zoomed(zoom.width, zoom.percent), zoomed(zoom.height, zoom.percent));
     to.Create(from.width(), from.Height());
     std::memset(from.DIBSectionBitsPtr(), 0x42, from.header().biSizeImage);
+    std::memset(to.DIBSectionBitsPtr(), 0, to.header().biSizeImage);
     for (auto _ : state) {
         std::memcpy(to.DIBSectionBitsPtr(), from.DIBSectionBitsPtr(), from.header().biSizeImage);
         benchmark::DoNotOptimize(to.DIBSectionBitsPtr());
