@@ -134,10 +134,13 @@ void BM_ImportRoot(benchmark::State &state) {
     setSizeLabel(state, QStringLiteral("import -window root file.png"));
 }
 
-// The System V shared memory mapped into this process: the frozen screen's segment, and
-// Qt's window surface once the window has been shown.
+// Memory this process shares with the X server: the frozen screen's segment (System V)
+// and, once the window has been shown, Qt's window surface (a memfd).
 struct SharedMemory {
-    std::vector<std::pair<quintptr, quintptr>> ranges;
+    struct Range {
+        quintptr from, to;
+    };
+    std::vector<Range> ranges;
 
     static SharedMemory now() {
         SharedMemory shm;
@@ -145,27 +148,29 @@ struct SharedMemory {
         if (!maps.open(QIODevice::ReadOnly))
             return shm;
         for (const QByteArray &line : maps.readAll().split('\n')) {
-            if (!line.contains("SYSV"))
+            if (!line.contains("/SYSV") && !line.contains("/memfd:"))
                 continue;
             const QList<QByteArray> range = line.split(' ').first().split('-');
-            shm.ranges.emplace_back(range[0].toULongLong(nullptr, 16),
-                                    range[1].toULongLong(nullptr, 16));
+            shm.ranges.push_back(
+                {range[0].toULongLong(nullptr, 16), range[1].toULongLong(nullptr, 16)});
         }
         return shm;
     }
-    double mebibytes() const {
-        double bytes = 0;
-        for (const auto &[from, to] : ranges)
-            bytes += double(to - from);
-        return bytes / (1024.0 * 1024.0);
+    static double mebibytes(const Range &r) { return double(r.to - r.from) / (1024.0 * 1024.0); }
+    double total() const {
+        double sum = 0;
+        for (const Range &r : ranges)
+            sum += mebibytes(r);
+        return sum;
     }
-    bool holds(const void *p) const {
+    // The size of the mapping that holds p, or 0.
+    double holding(const void *p) const {
         const auto at = quintptr(p);
-        for (const auto &[from, to] : ranges) {
-            if (at >= from && at < to)
-                return true;
+        for (const Range &r : ranges) {
+            if (at >= r.from && at < r.to)
+                return mebibytes(r);
         }
-        return false;
+        return 0;
     }
 };
 
@@ -193,7 +198,7 @@ protected:
                 shared = SharedMemory::now();
                 // Shown straight from where the server wrote the pixels.
                 const uchar *shown = m_form.pic->picture().constBits();
-                shownFromGrab = shown == grabbed && shared.holds(shown);
+                shownFromGrab = shown == grabbed && shared.holding(shown) > 0;
                 m_form.hide();
             });
         }
@@ -208,10 +213,17 @@ private:
 void BM_GrabDesktopToPainted(benchmark::State &state) {
     frmFullScr &form = frmFullScr::instance();
     // As the program starts: one capture whose selection window hides at once.
-    snap::HideOnActivate = true;
-    snap::GrabDesktop();
-    form.showModal();
-    double first = -1, shared = 0;
+    static const bool started = [&form] {
+        snap::HideOnActivate = true;
+        snap::GrabDesktop();
+        form.showModal();
+        return true;
+    }();
+    benchmark::DoNotOptimize(started);
+    // The first showing of the run, after the program's start-up capture; later
+    // repetitions report it again.
+    static double first = -1;
+    double frozen = 0, shared = 0;
     bool shownFromGrab = true;
     for (auto _ : state) {
         PaintWatch watch(form);
@@ -229,13 +241,15 @@ void BM_GrabDesktopToPainted(benchmark::State &state) {
         state.SetIterationTime(seconds);
         if (first < 0)
             first = seconds * 1000;
-        shared = watch.shared.mebibytes();
+        frozen = watch.shared.holding(watch.grabbed);
+        shared = watch.shared.total();
         shownFromGrab = shownFromGrab && watch.shownFromGrab;
         // Between captures the program goes back to its event loop.
         QCoreApplication::processEvents();
     }
     state.counters["first_ms"] = first;
-    state.counters["shm_MiB_while_shown"] = shared;
+    state.counters["frozen_MiB"] = frozen;
+    state.counters["shared_with_X_MiB"] = shared;
     state.counters["shown_from_grab"] = shownFromGrab ? 1 : 0;
     setSizeLabel(state, platform::screenGrabber().name());
 }
