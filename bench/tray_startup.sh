@@ -29,9 +29,10 @@
 # - Start-to-icon: $EPOCHREALTIME just before the fork, until the program's window (by WM_CLASS
 #   instance) is a descendant of trayer's panel, polled with xwininfo every POLL_MS plus the cost
 #   of one xwininfo call; the mean poll period is printed as the resolution.
-# - After IDLE seconds: VmRSS (/proc/PID/status), Pss and USS (Private_Clean + Private_Dirty,
-#   /proc/PID/smaps_rollup), summed over the process and any children. Pss depends on which other
-#   processes map the same libraries at that moment (Qt 6 for quilma, Qt 5 for the peers). Then CPU time (sum of /proc/PID/task/*/schedstat run time) and
+# - After IDLE seconds: VmRSS (/proc/PID/status), Pss and Private_Dirty (/proc/PID/smaps_rollup),
+#   summed over the process and any children. Pss falls when other processes map the same Qt
+#   library (Qt 6 for quilma, Qt 5 for the peers), so the number of such processes is printed too;
+#   Private_Dirty (heap, stacks, written library data) does not depend on them. Then CPU time (sum of /proc/PID/task/*/schedstat run time) and
 #   context switches (voluntary + involuntary, all threads; each is a wake-up or a preemption)
 #   over CPU_WINDOW seconds of idling.
 # - The program is ended with SIGTERM and waited for; the next run starts once its icon is gone.
@@ -96,6 +97,14 @@ sum_kb() { # field file-name pids...
     echo "$total"
 }
 
+# Other processes on the machine that map the same QtCore library as $1.
+qt_co_users() {
+    local lib
+    lib=$(awk '/libQt[0-9]Core\.so/ { print $NF; exit }' "/proc/$1/maps")
+    [ -n "$lib" ] || { echo 0; return; }
+    grep -lF "$lib" /proc/[0-9]*/maps 2>/dev/null | grep -vcx "/proc/$1/maps" || true
+}
+
 cpu_ns_and_switches() { # pids... -> "ns switches"
     local p t ns=0 sw=0 run v
     for p in "$@"; do
@@ -110,7 +119,7 @@ cpu_ns_and_switches() { # pids... -> "ns switches"
 }
 
 # One run of one program ($2: warmup or measure). A measured run appends
-# "icon_ms rss_kb pss_kb uss_kb cpu_us switches processes other_windows" to $XS_DIR/<program>.runs.
+# "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users" to $XS_DIR/<program>.runs.
 run_once() {
     local prog=$1 mode=$2 cmd home bus dbus pid now t0 t1 polls=0 elapsed extra owner
     cmd=$(command_of "$prog")
@@ -163,25 +172,26 @@ run_once() {
     [ "$owner" = "$pid" ] || echo "  note: $prog icon belongs to PID $owner, started PID $pid" >&2
 
     if [ "$mode" = measure ]; then
-        local pids rss pss uss before after ns0 sw0 ns1 sw1
+        local pids rss pss dirty qt before after ns0 sw0 ns1 sw1
         sleep "$IDLE"
         kill -0 "$pid" 2>/dev/null || { echo "$prog ended while idle" >&2; exit 1; }
         extra=$(($(xdotool search --onlyvisible --classname "^$prog\$" 2>/dev/null | wc -l) - 1))
         mapfile -t pids < <(descendants "$pid")
         rss=$(sum_kb VmRSS status "${pids[@]}")
         pss=$(sum_kb Pss smaps_rollup "${pids[@]}")
-        uss=$(($(sum_kb Private_Clean smaps_rollup "${pids[@]}") + $(sum_kb Private_Dirty smaps_rollup "${pids[@]}")))
+        dirty=$(sum_kb Private_Dirty smaps_rollup "${pids[@]}")
+        qt=$(qt_co_users "$pid")
         before=$(cpu_ns_and_switches "${pids[@]}")
         sleep "$CPU_WINDOW"
         after=$(cpu_ns_and_switches "${pids[@]}")
         read -r ns0 sw0 <<<"$before"
         read -r ns1 sw1 <<<"$after"
-        echo "$elapsed $rss $pss $uss $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra" \
+        echo "$elapsed $rss $pss $dirty $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra $qt" \
             >>"$XS_DIR/$prog.runs"
-        awk -v p="$prog" -v ms="$elapsed" -v rss="$rss" -v pss="$pss" -v uss="$uss" \
-            -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v np="${#pids[@]}" -v ex="$extra" 'BEGIN {
-            printf "  %-9s %5d ms  RSS %5.1f  PSS %5.1f  USS %5.1f MiB  idle CPU %5.2f ms  %3d switches  %d process(es)  %d other window(s)\n",
-                p, ms, rss / 1024, pss / 1024, uss / 1024, ns / 1e6, sw, np, ex }'
+        awk -v p="$prog" -v ms="$elapsed" -v rss="$rss" -v pss="$pss" -v dirty="$dirty" \
+            -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v np="${#pids[@]}" -v ex="$extra" -v qt="$qt" 'BEGIN {
+            printf "  %-9s %5d ms  RSS %5.1f  PSS %5.1f  dirty %5.1f MiB  idle CPU %5.2f ms  %3d switches  %d process(es)  %d other window(s)  %d other Qt user(s)\n",
+                p, ms, rss / 1024, pss / 1024, dirty / 1024, ns / 1e6, sw, np, ex, qt }'
     else
         printf '  %-9s %5d ms  (warm-up)\n' "$prog" "$elapsed"
     fi
@@ -207,7 +217,7 @@ stats() {
 
 version_of() {
     case $1 in
-    quilma) git -C "$(dirname "$0")" describe --always --dirty 2>/dev/null || echo '?' ;;
+    quilma) date -r "$QUILMA" +'built %m-%d %H:%M' ;;
     *) dpkg-query -W -f '${Version}' "$1" 2>/dev/null || echo '?' ;;
     esac
 }
@@ -234,16 +244,17 @@ done
 
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); poll period: $(awk '{ t += $1; n += $2 } END { printf "%.1f", t / n / 1000 }' "$XS_DIR/poll.stats") ms"
-printf '%-10s %-16s %4s %8s %11s %8s %8s %8s %11s %10s\n' program version runs 'icon ms' \
-    'min-max ms' 'RSS MiB' 'PSS MiB' 'USS MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s'
+printf '%-10s %-16s %4s %8s %11s %8s %8s %10s %11s %10s %9s\n' program version runs 'icon ms' \
+    'min-max ms' 'RSS MiB' 'PSS MiB' 'dirty MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s' 'Qt others'
 for prog in "${present[@]}"; do
     f="$XS_DIR/$prog.runs"
     read -r ms ms_min ms_max <<<"$(stats "$f" 1)"
     read -r rss _ _ <<<"$(stats "$f" 2 1024)"
     read -r pss _ _ <<<"$(stats "$f" 3 1024)"
-    read -r uss _ _ <<<"$(stats "$f" 4 1024)"
+    read -r dirty _ _ <<<"$(stats "$f" 4 1024)"
     read -r cpu _ _ <<<"$(stats "$f" 5 1000)"
     read -r sw _ _ <<<"$(stats "$f" 6 "$CPU_WINDOW")"
-    printf '%-10s %-16s %4d %8.0f %11s %8.1f %8.1f %8.1f %11.2f %10.1f\n' "$prog" "$(version_of "$prog")" \
-        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$uss" "$cpu" "$sw"
+    read -r _ qt_min qt_max <<<"$(stats "$f" 9)"
+    printf '%-10s %-16s %4d %8.0f %11s %8.1f %8.1f %10.1f %11.2f %10.1f %9s\n' "$prog" "$(version_of "$prog")" \
+        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$dirty" "$cpu" "$sw" "$qt_min-$qt_max"
 done
