@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
 #include <thread>
 #include <vector>
 
@@ -36,18 +37,20 @@ struct Tap {
     std::int32_t weight = kNotWhole; // fraction × 2^24 when that is a whole number
 };
 
-std::vector<Tap> mapAxis(std::int32_t from, std::int32_t to) {
-    std::vector<Tap> taps(static_cast<std::size_t>(to));
+using Taps = std::pmr::vector<Tap>;
+
+Taps mapAxis(std::int32_t from, std::int32_t to, std::pmr::memory_resource *memory) {
+    Taps taps(static_cast<std::size_t>(to), memory);
     const float scale = float(double(from - 1) / double(to));
     for (std::int32_t i = 0; i < to; ++i) {
         const float position = float(double(scale) * double(i));
-        const std::int32_t whole = std::int32_t(std::floor(position));
+        const std::int32_t whole = std::int32_t(position); // not negative: rounds down
         Tap &t = taps[static_cast<std::size_t>(i)];
         t.fraction = position - float(whole);
         t.lo = std::min(whole, from - 1);
         t.hi = std::min(whole + 1, from - 1);
         const float scaled = t.fraction * float(1 << kScaleBits);
-        if (scaled == std::floor(scaled))
+        if (scaled == float(std::int32_t(scaled)))
             t.weight = std::int32_t(scaled);
     }
     return taps;
@@ -188,19 +191,23 @@ blendLines16(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out, __
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), result);
 }
 
-// Bytes [begin, end) of two source lines, at least 16 of them.
+// Byte ranges [first, second) of two source lines, each at least 16 bytes long.
 template <Precision P>
-__attribute__((target("avx2"))) void blendLinesAvx2(const std::uint8_t *a, const std::uint8_t *b,
-                                                    std::uint8_t *out, std::int32_t begin,
-                                                    std::int32_t end, std::int32_t weight) {
+__attribute__((target("avx2"))) void
+blendRunsAvx2(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out,
+              const std::pair<std::int32_t, std::int32_t> *runs, std::size_t count,
+              std::int32_t weight) {
     const __m256i w = P == Precision::Narrow
                           ? _mm256_set1_epi16(std::int16_t(weight >> kNarrowShift))
                           : _mm256_set1_epi32(weight);
-    std::int32_t i = begin;
-    for (; i + 16 <= end; i += 16)
-        blendLines16<P>(a + i, b + i, out + i, w);
-    if (i < end) // overlaps bytes already done, with the same values
-        blendLines16<P>(a + end - 16, b + end - 16, out + end - 16, w);
+    for (std::size_t r = 0; r < count; ++r) {
+        const auto [begin, end] = runs[r];
+        std::int32_t i = begin;
+        for (; i + 16 <= end; i += 16)
+            blendLines16<P>(a + i, b + i, out + i, w);
+        if (i < end) // overlaps bytes already done, with the same values
+            blendLines16<P>(a + end - 16, b + end - 16, out + end - 16, w);
+    }
 }
 
 template <Precision P>
@@ -257,9 +264,12 @@ bool haveAvx2() {
 // The tables of one resampling, and the work on a range of destination lines.
 class Plan {
 public:
-    Plan(const Bgr24Lines &from, const Bgr24Lines &to, bool vectorised)
+    Plan(const Bgr24Lines &from, const Bgr24Lines &to, bool vectorised,
+         std::pmr::memory_resource *memory)
         : m_from(from), m_to(to), m_vectorised(vectorised && haveAvx2()),
-          m_columns(mapAxis(from.width, to.width)), m_lines(mapAxis(from.height, to.height)) {
+          m_columns(mapAxis(from.width, to.width, memory)),
+          m_lines(mapAxis(from.height, to.height, memory)), m_runs(memory), m_groups(memory),
+          m_loose(memory) {
         findRuns();
         if (m_vectorised)
             findGroups();
@@ -291,6 +301,14 @@ private:
             else
                 m_runs.push_back({begin, end});
         }
+        // Any byte of the line may be blended: short runs grow to one vector.
+        const std::int32_t lineBytes = 3 * m_from.width;
+        m_vectorRuns = m_vectorised && lineBytes >= 16;
+        if (m_vectorRuns)
+            for (auto &[begin, end] : m_runs) {
+                begin = std::min(begin, lineBytes - 16);
+                end = std::max(end, begin + 16);
+            }
     }
 
     void findGroups() {
@@ -329,7 +347,7 @@ private:
     }
 
     Group makeGroup(std::int32_t x, std::int32_t pixels) const {
-        Group g{};
+        Group g; // every field that the kernels read is set below
         std::uint8_t index[16];
         std::int32_t weight[16] = {};
         std::memset(index, 0x80, sizeof index);
@@ -366,34 +384,30 @@ private:
     void blendVertically(const Tap &t, std::uint8_t *scratch) const {
         const std::uint8_t *a = m_from.bits + t.lo * m_from.stride;
         const std::uint8_t *b = m_from.bits + t.hi * m_from.stride;
-        const std::int32_t lineBytes = 3 * m_from.width;
-        for (auto [begin, end] : m_runs) {
-            if (m_vectorised && end - begin < 16 && lineBytes >= 16) {
-                // Any byte of the line may be blended; a short run grows to one vector.
-                begin = std::min(begin, lineBytes - 16);
-                end = std::max(end, begin + 16);
-            }
-            if (t.weight == 0 || t.lo == t.hi) {
+        if (t.weight == 0 || t.lo == t.hi) {
+            for (auto [begin, end] : m_runs)
                 std::memcpy(scratch + begin, a + begin, std::size_t(end - begin));
-            } else if (t.weight < 0) {
+        } else if (t.weight < 0) {
+            for (auto [begin, end] : m_runs)
                 for (std::int32_t i = begin; i < end; ++i)
                     scratch[i] = blendDouble(a[i], b[i], t.fraction);
-            } else if (m_vectorised && end - begin >= 16) {
-                switch (precisionOf(t.weight)) {
-                case Precision::Narrow:
-                    blendLinesAvx2<Precision::Narrow>(a, b, scratch, begin, end, t.weight);
-                    break;
-                case Precision::Wide:
-                    blendLinesAvx2<Precision::Wide>(a, b, scratch, begin, end, t.weight);
-                    break;
-                case Precision::WideTies:
-                    blendLinesAvx2<Precision::WideTies>(a, b, scratch, begin, end, t.weight);
-                    break;
-                }
-            } else {
+        } else if (m_vectorRuns) {
+            const auto *runs = m_runs.data();
+            switch (precisionOf(t.weight)) {
+            case Precision::Narrow:
+                blendRunsAvx2<Precision::Narrow>(a, b, scratch, runs, m_runs.size(), t.weight);
+                break;
+            case Precision::Wide:
+                blendRunsAvx2<Precision::Wide>(a, b, scratch, runs, m_runs.size(), t.weight);
+                break;
+            case Precision::WideTies:
+                blendRunsAvx2<Precision::WideTies>(a, b, scratch, runs, m_runs.size(), t.weight);
+                break;
+            }
+        } else {
+            for (auto [begin, end] : m_runs)
                 for (std::int32_t i = begin; i < end; ++i)
                     scratch[i] = blendWhole(a[i], b[i], t.weight);
-            }
         }
     }
 
@@ -411,10 +425,11 @@ private:
 
     Bgr24Lines m_from, m_to;
     bool m_vectorised;
-    std::vector<Tap> m_columns, m_lines;
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_runs;
-    std::vector<Group> m_groups;
-    std::vector<std::int32_t> m_loose; // columns outside the groups, done after them
+    bool m_vectorRuns = false; // every run at least 16 bytes long
+    Taps m_columns, m_lines;
+    std::pmr::vector<std::pair<std::int32_t, std::int32_t>> m_runs;
+    std::pmr::vector<Group> m_groups;
+    std::pmr::vector<std::int32_t> m_loose; // columns outside the groups, done after them
 };
 
 int threadsFor(const Bgr24Lines &to, int asked) {
@@ -436,9 +451,12 @@ void resampleBilinear(const Bgr24Lines &from, const Bgr24Lines &to,
     if (!from.bits || !to.bits || from.width <= 0 || from.height <= 0 || to.width <= 0 ||
         to.height <= 0)
         return;
-    const Plan plan(from, to, options.vectorised);
+    // The tables of a small picture fit here; larger ones take what they need.
+    alignas(64) std::byte stack[32 * 1024];
+    std::pmr::monotonic_buffer_resource memory(stack, sizeof stack);
+    const Plan plan(from, to, options.vectorised, &memory);
     const int threads = threadsFor(to, options.threads);
-    std::vector<std::uint8_t> scratch(plan.scratchBytes() * std::size_t(threads));
+    std::pmr::vector<std::uint8_t> scratch(plan.scratchBytes() * std::size_t(threads), &memory);
     auto part = [&](int i) {
         const std::int32_t begin = std::int32_t(std::int64_t(to.height) * i / threads);
         const std::int32_t end = std::int32_t(std::int64_t(to.height) * (i + 1) / threads);
