@@ -1,6 +1,8 @@
 // Bilinear zoom of screen-sized pictures: ours against OpenCV's cv::resize (INTER_LINEAR),
 // Qt's smooth scaling and a plain copy of the destination's size.
 //   bench_resample --benchmark_repetitions=5 --benchmark_report_aggregates_only
+//                  --benchmark_enable_random_interleaving=true
+// Times are wall-clock (several variants use more than one thread).
 #include "Resampler.h"
 #include "cDIBSection.h"
 
