@@ -165,7 +165,8 @@ void Form1::Form_Load() {
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 
     snap::HideOnActivate = true;
-    frmFullScr::instance();
+    connect(&frmFullScr::instance(), &frmFullScr::restoreMainWindow, this,
+            [this] { setWindowState(Qt::WindowNoState); });
 
     // A first capture: the selection window hides itself at once, before anything shows.
     m_cap_Click();

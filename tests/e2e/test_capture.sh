@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Known pixels to capture: a gradient picture in a window of its own.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
-display -geometry +260+150 -title pattern "$XS_DIR/pattern.png" &
+display -geometry +200+100 -title pattern "$XS_DIR/pattern.png" &
 XS_PIDS+=($!)
 timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || fail "no pattern window"
 sleep 0.3
@@ -39,11 +39,17 @@ xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px
     fail "the editor did not open with the caption of the capture size"
 sleep 0.5
 EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
+# Docked windows touch: bring the editor to the top so no neighbour's border covers it.
+xdotool windowraise "$EDITOR"
+sleep 0.3
 import -window "$EDITOR" "$XS_DIR/editor.png"
 
-# The frame started at (20, 20) and was dragged by (240, 160).
+# The frame started at (20, 20) and was dragged by (240, 160), well inside the pattern
+# (window borders change colour with the focus).
 convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
 result=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/expected.png" null: 2>&1 || true)
+
+[ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
 case "$result" in
 "0 "*) echo "PASS (found at ${result#*@ })" ;;
 *) fail "the editor does not hold the selected screen pixels: $result" ;;
