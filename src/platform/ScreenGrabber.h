@@ -42,6 +42,9 @@ public:
     // Where the window's outer frame (window-manager decoration included) starts on the
     // desktop. 0 is the desktop itself. Nothing when there is no such window.
     virtual std::optional<QPoint> windowFrameOrigin(quintptr window) = 0;
+
+    // Gives back memory kept only to make the next grab faster.
+    virtual void releaseIdleMemory() {}
 };
 
 // The grabber the program uses. Chosen once, on first use, for the session it runs in

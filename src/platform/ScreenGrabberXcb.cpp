@@ -99,6 +99,12 @@ public:
         return create(size);
     }
 
+    void dropIdle() {
+        if (m_idle)
+            destroy(*m_idle);
+        m_idle.reset();
+    }
+
     void release(const Segment &s) {
         if (m_idle || !connectionAlive())
             destroy(s);
@@ -165,6 +171,11 @@ class XcbScreenGrabber final : public ScreenGrabber {
 public:
     XcbScreenGrabber(xcb_connection_t *c, xcb_window_t root, bool sharedMemory)
         : m_c(c), m_root(root), m_pool(sharedMemory ? std::make_shared<SegmentPool>(c) : nullptr) {}
+
+    void releaseIdleMemory() override {
+        if (m_pool)
+            m_pool->dropIdle();
+    }
 
     QString name() const override {
         return m_pool ? QStringLiteral("xcb-shm") : QStringLiteral("xcb");

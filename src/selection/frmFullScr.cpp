@@ -6,7 +6,6 @@
 #include "snap.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -238,29 +237,15 @@ bool frmFullScr::Form_Activate() {
     unsetCursor();
     platform::setScreenMousePointer(platform::vbDefault);
     if (snap::HideOnActivate) {
-        // Taken before the window is mapped: it never reaches the screen. What the first
-        // showing would have to make is made now, so that it comes up at once.
+        // Taken before the window is mapped: it never reaches the screen. The native window
+        // is made now; its full-screen drawing surface is not, as a program waiting in the
+        // tray should not hold one.
         snap::HideOnActivate = false;
-        prepareSurface();
+        create();
         hide();
         return false;
     }
     return true;
-}
-
-void frmFullScr::prepareSurface() {
-    create();
-    QBackingStore *store = backingStore();
-    if (!store)
-        return;
-    const QRect all(QPoint(0, 0), size());
-    store->resize(all.size());
-    store->beginPaint(all);
-    if (QPaintDevice *device = store->paintDevice()) {
-        QPainter p(device);
-        p.fillRect(all, Qt::black);
-    }
-    store->endPaint();
 }
 
 void frmFullScr::changeEvent(QEvent *event) {

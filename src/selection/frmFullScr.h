@@ -90,7 +90,6 @@ private:
     void Form_KeyDown(int keyCode, int shift);
     void Form_KeyPress(int keyAscii);
     void showHelp();
-    void prepareSurface();
     void pic_MouseDown(const QPointF &p);
     void pic_MouseMove(const QPointF &p);
     void pic_MouseUp();

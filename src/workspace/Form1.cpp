@@ -4,6 +4,7 @@
 #include "PictureArea.h"
 #include "PictureBox.h"
 #include "Screen.h"
+#include "ScreenGrabber.h"
 #include "Settings.h"
 #include "WindowStyle.h"
 #include "cDIBSection.h"
@@ -170,6 +171,7 @@ void Form1::Form_Load() {
 
     // A first capture: the selection window hides itself at once, before anything shows.
     m_cap_Click();
+    platform::screenGrabber().releaseIdleMemory(); // nobody is capturing yet
 
     setWindowState(Qt::WindowNoState);
     buildTray();

@@ -125,6 +125,7 @@ private:
     QPoint captureFrameOnScreen() const;
     void takeSelectionIntoEditor();
     void dockEditorWhenFramed(int triesLeft);
+    void keepGrabMemoryAWhile();
 
     void connectZoomView();
     void Render();
@@ -141,6 +142,7 @@ private:
     std::unique_ptr<FormCap> m_formCap;
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *TimerF = nullptr;
+    QTimer *m_releaseGrabMemory = nullptr;
     bool m_unloaded = false;
 
     // The unzoomed picture of picsav as a buffer, kept while picsav's picture is the same,

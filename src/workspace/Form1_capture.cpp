@@ -4,6 +4,7 @@
 #include "GrabDesktop.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
+#include "ScreenGrabber.h"
 #include "frmFullScr.h"
 #include "snap.h"
 
@@ -52,6 +53,20 @@ void Form1::m_cap_Click() {
     selection.pic->setPicture({});
     if (captureHelp)
         showCaptureFrame(true);
+    keepGrabMemoryAWhile();
+}
+
+// The grabber keeps its memory for a quick next capture, but not for a program that
+// waits in the tray.
+void Form1::keepGrabMemoryAWhile() {
+    if (!m_releaseGrabMemory) {
+        m_releaseGrabMemory = new QTimer(this);
+        m_releaseGrabMemory->setSingleShot(true);
+        m_releaseGrabMemory->setInterval(30000);
+        connect(m_releaseGrabMemory, &QTimer::timeout, this,
+                [] { platform::screenGrabber().releaseIdleMemory(); });
+    }
+    m_releaseGrabMemory->start();
 }
 
 void Form1::takeSelectionIntoEditor() {
