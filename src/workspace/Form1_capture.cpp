@@ -96,11 +96,14 @@ void Form1::takeSelectionIntoEditor() {
     platform::setScreenMousePointer(platform::vbDefault);
 }
 
-// The window manager frames the editor only after it is shown: dock it again once the frame
-// is known, so that its title bar lines up with the main window's.
+// The window manager frames a window only after it is shown: dock the editor again once
+// both frames are known, so that the two windows meet edge to edge.
 void Form1::dockEditorWhenFramed(int triesLeft) {
-    const QWindow *window = m_formCap->windowHandle();
-    if (triesLeft <= 0 || (window && !window->frameMargins().isNull())) {
+    auto framed = [](const QWidget *w) {
+        return !w->isVisible() ||
+               (w->windowHandle() && !w->windowHandle()->frameMargins().isNull());
+    };
+    if (triesLeft <= 0 || (framed(m_formCap.get()) && framed(this))) {
         FMove();
         return;
     }
