@@ -24,6 +24,17 @@ int twipsPerPixelY() {
     return twipsPerPixel(false);
 }
 
+int twipsToPixelsX(int twips) {
+    return twips / twipsPerPixelX();
+}
+int twipsToPixelsY(int twips) {
+    return twips / twipsPerPixelY();
+}
+QRect twipsToPixels(int left, int top, int width, int height) {
+    return QRect(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
+                 twipsToPixelsY(height));
+}
+
 long roundHalfEven(double v) {
     return std::lrint(v);
 }

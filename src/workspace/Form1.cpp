@@ -26,16 +26,6 @@ namespace {
 
 const QString TrayTip = QStringLiteral("Quilma 3.0");
 
-int twipsX(int twips) {
-    return twips / platform::twipsPerPixelX();
-}
-int twipsY(int twips) {
-    return twips / platform::twipsPerPixelY();
-}
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(twipsX(left), twipsY(top), twipsX(width), twipsY(height));
-}
-
 } // namespace
 
 Form1::Form1(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
@@ -56,11 +46,11 @@ Form1::~Form1() = default;
 
 void Form1::buildControls() {
     auto *client = new QWidget(this);
-    client->setFixedSize(twipsRect(0, 0, 7860, 8325).size());
+    client->setFixedSize(platform::twipsToPixels(0, 0, 7860, 8325).size());
     setCentralWidget(client);
 
     Slider1 = new QSlider(Qt::Horizontal, client);
-    Slider1->setGeometry(twipsRect(0, 0, 5415, 375));
+    Slider1->setGeometry(platform::twipsToPixels(0, 0, 5415, 375));
     Slider1->setRange(1, 200);
     Slider1->setValue(100);
     Slider1->setSingleStep(1);
@@ -71,25 +61,25 @@ void Form1::buildControls() {
     Slider1->setEnabled(false);
 
     Label1 = new QLabel(QStringLiteral("100 %"), client);
-    Label1->move(twipsX(5520), twipsY(120));
+    Label1->move(platform::twipsToPixelsX(5520), platform::twipsToPixelsY(120));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(9.75);
     Label1->setFont(tahoma);
     Label1->adjustSize();
 
     Picture1 = new QWidget(client);
-    Picture1->setGeometry(twipsRect(0, 480, 7500, 7500));
+    Picture1->setGeometry(platform::twipsToPixels(0, 480, 7500, 7500));
     Picture1->setAutoFillBackground(true);
     picImage = new PictureArea(Picture1);
     picImage->setGeometry(Picture1->rect());
     picsav = new PictureBox(client);
-    picsav->setGeometry(twipsRect(0, 5880, 2055, 1455));
+    picsav->setGeometry(platform::twipsToPixels(0, 5880, 2055, 1455));
     picsav->hide();
 
     VScroll1 = new QScrollBar(Qt::Vertical, client);
-    VScroll1->setGeometry(twipsRect(7560, 480, 255, 7455));
+    VScroll1->setGeometry(platform::twipsToPixels(7560, 480, 255, 7455));
     HScroll1 = new QScrollBar(Qt::Horizontal, client);
-    HScroll1->setGeometry(twipsRect(0, 8040, 7575, 255));
+    HScroll1->setGeometry(platform::twipsToPixels(0, 8040, 7575, 255));
     for (QScrollBar *bar : {VScroll1, HScroll1}) {
         bar->setRange(0, 32767);
         bar->setSingleStep(10);
@@ -100,11 +90,11 @@ void Form1::buildControls() {
     Imgh = new QFrame(picImage);
     Imgh->setFrameStyle(QFrame::Box | QFrame::Plain);
     Imgh->setLineWidth(1);
-    Imgh->move(twipsX(480), twipsY(1440));
+    Imgh->move(platform::twipsToPixelsX(480), platform::twipsToPixelsY(1440));
     for (PictureBox *&node : Node) {
         node = new PictureBox(picImage);
         node->setBackColor(QColor(255, 255, 0));
-        node->resize(twipsX(150), twipsY(150));
+        node->resize(platform::twipsToPixelsX(150), platform::twipsToPixelsY(150));
         node->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
