@@ -231,6 +231,11 @@ void frmFullScr::showModal() {
     m_modal = nullptr;
 }
 
+void frmFullScr::releaseSurface() {
+    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+        destroy();
+}
+
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
     pic->refreshOverlay();

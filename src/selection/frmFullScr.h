@@ -74,6 +74,10 @@ public:
     // snap::HideOnActivate was set, in which case nothing is put on the screen).
     void showModal();
 
+    // Gives back the hidden window's full-screen drawing surface; the next showing makes
+    // a new one.
+    void releaseSurface();
+
 signals:
     // Enter or Esc: the main window is to go back to its normal state.
     void restoreMainWindow();

@@ -56,15 +56,17 @@ void Form1::m_cap_Click() {
     keepGrabMemoryAWhile();
 }
 
-// The grabber keeps its memory for a quick next capture, but not for a program that
-// waits in the tray.
+// The grabber and the selection window keep their memory for a quick next capture, but
+// not for a program that waits in the tray.
 void Form1::keepGrabMemoryAWhile() {
     if (!m_releaseGrabMemory) {
         m_releaseGrabMemory = new QTimer(this);
         m_releaseGrabMemory->setSingleShot(true);
         m_releaseGrabMemory->setInterval(30000);
-        connect(m_releaseGrabMemory, &QTimer::timeout, this,
-                [] { platform::screenGrabber().releaseIdleMemory(); });
+        connect(m_releaseGrabMemory, &QTimer::timeout, this, [] {
+            platform::screenGrabber().releaseIdleMemory();
+            frmFullScr::instance().releaseSurface();
+        });
     }
     m_releaseGrabMemory->start();
 }

@@ -92,3 +92,19 @@ TEST_F(Form1Capture, ACancelledRegionLeavesTheEditorAloneAndTheFrameShownAgain) 
     EXPECT_TRUE(m_form.Imgh->isVisibleTo(m_form.picImage));
     EXPECT_TRUE(m_form.Imgh->isEnabled());
 }
+
+TEST_F(Form1Capture, CapturingStillWorksAfterTheSelectionWindowGaveBackItsSurface) {
+    frmFullScr::instance().setFramePosition(5, 6);
+    pressInSelectionWhenShown(Qt::Key_Return);
+    m_form.m_cap_Click();
+    ASSERT_TRUE(snap::RegionConfirmed);
+
+    frmFullScr::instance().releaseSurface();
+    EXPECT_FALSE(frmFullScr::instance().testAttribute(Qt::WA_WState_Created));
+    frmFullScr::instance().setFramePosition(9, 3);
+    pressInSelectionWhenShown(Qt::Key_Return);
+    m_form.m_cap_Click();
+    ASSERT_TRUE(snap::RegionConfirmed);
+    EXPECT_EQ(m_form.formCap()->picS->picture().convertToFormat(QImage::Format_RGB32),
+              m_desktop.copy(9, 3, 128, 128));
+}
