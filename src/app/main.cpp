@@ -2,6 +2,7 @@
 #include "SingleInstance.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -11,6 +12,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("quilma"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
