@@ -47,10 +47,15 @@ import -window "$EDITOR" "$XS_DIR/editor.png"
 # The frame started at (20, 20) and was dragged by (240, 160), well inside the pattern
 # (window borders change colour with the focus).
 convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
-result=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/expected.png" null: 2>&1 || true)
-
 [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
-case "$result" in
-"0 "*) echo "PASS (found at ${result#*@ })" ;;
-*) fail "the editor does not hold the selected screen pixels: $result" ;;
+# Find the picture's top-left corner in the editor, then compare the whole picture there.
+convert "$XS_DIR/expected.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
+found=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/corner.png" null: 2>&1 || true)
+case "$found" in
+"0 "*) at=${found#*@ } ;;
+*) fail "the editor does not show the selected screen pixels: $found" ;;
 esac
+convert "$XS_DIR/editor.png" -crop "128x128+${at%,*}+${at#*,}" +repage "$XS_DIR/shown.png"
+differing=$(compare -metric AE "$XS_DIR/shown.png" "$XS_DIR/expected.png" null: 2>&1 || true)
+[ "$differing" = 0 ] || fail "$differing of the 128 x 128 pixels differ from the screen at $at"
+echo "PASS (found at $at)"
