@@ -132,6 +132,12 @@ void Form1::buildTray() {
         }
     });
     m_tray->show();
+    // Without a tray (some desktops have none) the hidden program could not be reached at
+    // all; a tray started along with the session gets a moment to come up first.
+    QTimer::singleShot(NoTrayGraceMs, this, [this] {
+        if (!QSystemTrayIcon::isSystemTrayAvailable() && !isVisible() && !m_unloaded)
+            mnuShow_Click();
+    });
 }
 
 void Form1::Form_Load() {

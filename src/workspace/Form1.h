@@ -32,6 +32,8 @@ public:
 
     // Initialises the program; the window ends hidden with the icon in the tray.
     void Form_Load();
+    // When no tray has appeared this long after start-up, the main window is shown instead.
+    static constexpr int NoTrayGraceMs = 2000;
 
     // Docks the editor to this window's right edge.
     void FMove();

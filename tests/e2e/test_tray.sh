@@ -17,7 +17,7 @@ PID=$!
 XS_PIDS+=("$PID")
 
 xs_wait '[ "$(tray_icons)" -ge 1 ]' 15 || fail "no tray icon appeared"
-sleep 0.5
+sleep 2.5 # longer than the wait for a tray, after which a program without one shows itself
 [ "$(tray_icons)" -eq 1 ] || fail "expected one tray icon, found $(tray_icons)"
 [ -z "$(main_window)" ] || fail "the main window is shown after start-up"
 

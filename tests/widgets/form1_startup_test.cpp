@@ -105,3 +105,12 @@ TEST_F(Form1Startup, ShowAndHideSwitchTheTrayEntriesAndTheEditorFollowsTheWindow
     EXPECT_TRUE(form.mnuShow->isVisible());
     EXPECT_FALSE(form.mnuHide->isVisible());
 }
+
+TEST_F(Form1Startup, WithoutATrayTheMainWindowIsShownAfterAMoment) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()); // none on the offscreen platform
+    Form1 form;
+    form.Form_Load();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, Form1::NoTrayGraceMs + 1000));
+    EXPECT_TRUE(form.mnuHide->isVisible());
+}
