@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 PANEL=$(xdotool search --classname panel | head -n1)
 # Icons are the program's windows embedded in the tray's panel.
 tray_icons() { xwininfo -id "$PANEL" -tree | grep -c '"quilma"' || true; }
-main_window() { xdotool search --onlyvisible --name '^Quilma – ' 2>/dev/null | head -n1; }
+main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
 PID=$!
