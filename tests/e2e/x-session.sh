@@ -13,7 +13,9 @@ trap xs_cleanup EXIT
 
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
-Xvfb -displayfd 3 -screen 0 "${XS_SCREEN:-1280x800x24}" -nolisten tcp 3>"$XS_DIR/display" \
+# -noreset: without it the server resets whenever its last client leaves (each xprop below),
+# and a window manager connecting at that moment fails to open the display.
+Xvfb -noreset -displayfd 3 -screen 0 "${XS_SCREEN:-1280x800x24}" -nolisten tcp 3>"$XS_DIR/display" \
     >"$XS_DIR/xvfb.log" 2>&1 &
 XS_PIDS+=($!)
 for _ in $(seq 100); do [ -s "$XS_DIR/display" ] && break; sleep 0.1; done
@@ -25,10 +27,9 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
 
 openbox --sm-disable >"$XS_DIR/openbox.log" 2>&1 &
 XS_PIDS+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+xs_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 100); do xs_wm_running && break; sleep 0.1; done
+xs_wm_running || { echo "openbox did not start" >&2; cat "$XS_DIR/openbox.log" >&2; exit 1; }
 
 if [ -z "${XS_NO_TRAY:-}" ]; then
     trayer --edge bottom --align right --widthtype request --height 32 \
