@@ -191,22 +191,38 @@ blendLines16(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out, __
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), result);
 }
 
-// Byte ranges [first, second) of two source lines, each at least 16 bytes long.
+// The source bytes [begin, end) of a line that some destination column reads, and where
+// they go in the blended line. Runs lie there one after the other in source order.
+struct Run {
+    std::int32_t begin, end, target;
+};
+
+// The runs of two source lines, each `lineBytes` long, blended with a whole weight.
 template <Precision P>
 __attribute__((target("avx2"))) void
-blendRunsAvx2(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out,
-              const std::pair<std::int32_t, std::int32_t> *runs, std::size_t count,
-              std::int32_t weight) {
+blendRunsAvx2(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out, const Run *runs,
+              std::size_t count, std::int32_t lineBytes, std::int32_t weight) {
     const __m256i w = P == Precision::Narrow
                           ? _mm256_set1_epi16(std::int16_t(weight >> kNarrowShift))
                           : _mm256_set1_epi32(weight);
     for (std::size_t r = 0; r < count; ++r) {
-        const auto [begin, end] = runs[r];
+        const auto [begin, end, target] = runs[r];
         std::int32_t i = begin;
-        for (; i + 16 <= end; i += 16)
-            blendLines16<P>(a + i, b + i, out + i, w);
-        if (i < end) // overlaps bytes already done, with the same values
-            blendLines16<P>(a + end - 16, b + end - 16, out + end - 16, w);
+        std::uint8_t *o = out + target;
+        for (; i + 16 <= end; i += 16, o += 16)
+            blendLines16<P>(a + i, b + i, o, w);
+        if (i == end)
+            continue;
+        if (i + 16 <= lineBytes) {
+            // The bytes past the run land where the next run (or the padding) goes.
+            blendLines16<P>(a + i, b + i, o, w);
+        } else if (end - begin >= 16) {
+            // Overlaps bytes already done, with the same values.
+            blendLines16<P>(a + end - 16, b + end - 16, o + (end - i) - 16, w);
+        } else {
+            for (; i < end; ++i)
+                *o++ = blendWhole(a[i], b[i], weight);
+        }
     }
 }
 
@@ -268,8 +284,8 @@ public:
          std::pmr::memory_resource *memory)
         : m_from(from), m_to(to), m_vectorised(vectorised && haveAvx2()),
           m_columns(mapAxis(from.width, to.width, memory)),
-          m_lines(mapAxis(from.height, to.height, memory)), m_runs(memory), m_groups(memory),
-          m_loose(memory) {
+          m_lines(mapAxis(from.height, to.height, memory)), m_runs(memory), m_offsets(memory),
+          m_groups(memory), m_loose(memory) {
         findRuns();
         if (m_vectorised)
             findGroups();
@@ -278,7 +294,7 @@ public:
                 m_loose.push_back(x);
     }
 
-    std::size_t scratchBytes() const { return 3 * std::size_t(m_from.width) + kLinePadding; }
+    std::size_t scratchBytes() const { return std::size_t(m_blendedBytes) + kLinePadding; }
 
     // Destination lines [begin, end); `scratch` takes one vertically blended source line.
     void run(std::int32_t begin, std::int32_t end, std::uint8_t *scratch) const {
@@ -290,28 +306,32 @@ public:
 
 private:
     const Tap &column(std::int32_t x) const { return m_columns[static_cast<std::size_t>(x)]; }
+    // Where column x's left sample starts in the blended line; the right one is
+    // 3 × (hi − lo) bytes further.
+    std::int32_t offset(std::int32_t x) const { return m_offsets[static_cast<std::size_t>(x)]; }
 
-    // Byte ranges of a source line that some destination column reads (columns only
-    // move right as x grows).
+    // The runs of source bytes that destination columns read (columns only move right as
+    // x grows), packed together in the blended line. A strong reduction reads a few bytes
+    // here and there, and packed they fill the vector groups.
     void findRuns() {
+        m_runs.reserve(m_columns.size());
+        m_offsets.reserve(m_columns.size());
         for (const Tap &t : m_columns) {
             const std::int32_t begin = 3 * t.lo, end = 3 * t.hi + 3;
-            if (!m_runs.empty() && begin <= m_runs.back().second)
-                m_runs.back().second = std::max(m_runs.back().second, end);
-            else
-                m_runs.push_back({begin, end});
-        }
-        // Any byte of the line may be blended: short runs grow to one vector.
-        const std::int32_t lineBytes = 3 * m_from.width;
-        m_vectorRuns = m_vectorised && lineBytes >= 16;
-        if (m_vectorRuns)
-            for (auto &[begin, end] : m_runs) {
-                begin = std::min(begin, lineBytes - 16);
-                end = std::max(end, begin + 16);
+            if (!m_runs.empty() && begin <= m_runs.back().end) {
+                Run &last = m_runs.back();
+                m_blendedBytes += std::max(last.end, end) - last.end;
+                last.end = std::max(last.end, end);
+            } else {
+                m_runs.push_back({begin, end, m_blendedBytes});
+                m_blendedBytes += end - begin;
             }
+            m_offsets.push_back(m_runs.back().target + begin - m_runs.back().begin);
+        }
     }
 
     void findGroups() {
+        m_groups.reserve(std::size_t(m_to.width / 2 + 1));
         const std::int32_t lineBytes = 3 * m_to.width;
         for (std::int32_t x = 0; x < m_to.width;) {
             const std::int32_t pixels = groupAt(x);
@@ -336,8 +356,8 @@ private:
             for (int c = 0; c < 3; ++c) {
                 const int o = 3 * n + c, window = o / 8;
                 if (o == 8 * window)
-                    base[window] = 3 * t.lo;
-                const std::int32_t index = 3 * t.lo + c - base[window];
+                    base[window] = offset(x + n);
+                const std::int32_t index = offset(x + n) + c - base[window];
                 fits = fits && index >= 0 && index < kWindowBytes;
             }
             if (!fits)
@@ -355,10 +375,11 @@ private:
         g.precision = Precision::Narrow;
         for (int o = 0; o < 3 * pixels; ++o) {
             const Tap &t = column(x + o / 3);
+            const std::int32_t left = offset(x + o / 3);
             const int window = o / 8;
             if (o == 8 * window)
-                g.source[window] = 3 * t.lo;
-            index[o] = std::uint8_t(3 * t.lo + o % 3 - g.source[window]);
+                g.source[window] = left;
+            index[o] = std::uint8_t(left + o % 3 - g.source[window]);
             weight[o] = t.weight;
             g.precision = coarser(g.precision, precisionOf(t.weight));
         }
@@ -385,29 +406,31 @@ private:
         const std::uint8_t *a = m_from.bits + t.lo * m_from.stride;
         const std::uint8_t *b = m_from.bits + t.hi * m_from.stride;
         if (t.weight == 0 || t.lo == t.hi) {
-            for (auto [begin, end] : m_runs)
-                std::memcpy(scratch + begin, a + begin, std::size_t(end - begin));
+            for (auto [begin, end, target] : m_runs)
+                std::memcpy(scratch + target, a + begin, std::size_t(end - begin));
         } else if (t.weight < 0) {
-            for (auto [begin, end] : m_runs)
+            for (auto [begin, end, target] : m_runs)
                 for (std::int32_t i = begin; i < end; ++i)
-                    scratch[i] = blendDouble(a[i], b[i], t.fraction);
-        } else if (m_vectorRuns) {
-            const auto *runs = m_runs.data();
+                    scratch[target + i - begin] = blendDouble(a[i], b[i], t.fraction);
+        } else if (m_vectorised) {
+            const Run *runs = m_runs.data();
+            const std::size_t count = m_runs.size();
+            const std::int32_t lineBytes = 3 * m_from.width;
             switch (precisionOf(t.weight)) {
             case Precision::Narrow:
-                blendRunsAvx2<Precision::Narrow>(a, b, scratch, runs, m_runs.size(), t.weight);
+                blendRunsAvx2<Precision::Narrow>(a, b, scratch, runs, count, lineBytes, t.weight);
                 break;
             case Precision::Wide:
-                blendRunsAvx2<Precision::Wide>(a, b, scratch, runs, m_runs.size(), t.weight);
+                blendRunsAvx2<Precision::Wide>(a, b, scratch, runs, count, lineBytes, t.weight);
                 break;
             case Precision::WideTies:
-                blendRunsAvx2<Precision::WideTies>(a, b, scratch, runs, m_runs.size(), t.weight);
+                blendRunsAvx2<Precision::WideTies>(a, b, scratch, runs, count, lineBytes, t.weight);
                 break;
             }
         } else {
-            for (auto [begin, end] : m_runs)
+            for (auto [begin, end, target] : m_runs)
                 for (std::int32_t i = begin; i < end; ++i)
-                    scratch[i] = blendWhole(a[i], b[i], t.weight);
+                    scratch[target + i - begin] = blendWhole(a[i], b[i], t.weight);
         }
     }
 
@@ -416,8 +439,8 @@ private:
             blendGroupsAvx2(line, out, m_groups.data(), m_groups.size());
         for (std::int32_t x : m_loose) {
             const Tap &t = column(x);
-            const std::uint8_t *left = line + 3 * t.lo;
-            const std::uint8_t *right = line + 3 * t.hi;
+            const std::uint8_t *left = line + offset(x);
+            const std::uint8_t *right = left + 3 * (t.hi - t.lo);
             for (int c = 0; c < 3; ++c)
                 out[3 * x + c] = blend(left[c], right[c], t);
         }
@@ -425,9 +448,10 @@ private:
 
     Bgr24Lines m_from, m_to;
     bool m_vectorised;
-    bool m_vectorRuns = false; // every run at least 16 bytes long
     Taps m_columns, m_lines;
-    std::pmr::vector<std::pair<std::int32_t, std::int32_t>> m_runs;
+    std::pmr::vector<Run> m_runs;
+    std::pmr::vector<std::int32_t> m_offsets; // per destination column
+    std::int32_t m_blendedBytes = 0;
     std::pmr::vector<Group> m_groups;
     std::pmr::vector<std::int32_t> m_loose; // columns outside the groups, done after them
 };

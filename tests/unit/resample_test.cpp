@@ -236,6 +236,10 @@ TEST(Resample, MatchesTheLiteralMappingByteForByteOnRandomPictures) {
     shapes.push_back({2, 2, 999, 3});
     shapes.push_back({2, 2, 256, 256}); // fractions of 1/256
     shapes.push_back({3, 3, 512, 512});
+    // Strong reductions: a few bytes here and there, the last ones close to the line's end.
+    shapes.push_back({41, 7, 10, 3});
+    shapes.push_back({1920, 12, 19, 2});
+    shapes.push_back({997, 31, 9, 5});
 
     const imaging::ResampleOptions variants[] = {{1, false}, {1, true}, {2, true}, {3, false}};
     int compared = 0;
