@@ -8,6 +8,10 @@
 #include <QTranslator>
 
 int main(int argc, char **argv) {
+    // The selection window must lie over the whole desktop at exact screen positions,
+    // which Wayland does not let a program do; Xwayland does.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quilma"));
     QApplication::setApplicationVersion(QStringLiteral("3.0"));

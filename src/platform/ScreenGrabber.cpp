@@ -1,6 +1,7 @@
 #include "ScreenGrabber.h"
 #include "ScreenGrabberClip.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -33,10 +34,7 @@ class QtScreenGrabber final : public ScreenGrabber {
 public:
     QString name() const override { return QStringLiteral("qt"); }
 
-    QRect desktopRect() override {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        return screen ? toPhysical(screen->virtualGeometry(), primaryRatio()) : QRect();
-    }
+    QRect desktopRect() override { return qtDesktopRect(); }
 
     QImage grab(const QRect &rect) override {
         return grabWithin(rect, desktopRect(), [](const QRect &inside) {
@@ -61,13 +59,7 @@ public:
     }
 
     std::optional<QPoint> windowFrameOrigin(quintptr window) override {
-        if (window == 0)
-            return QPoint(0, 0);
-        for (QWindow *w : QGuiApplication::allWindows()) {
-            if (w->handle() && w->winId() == window)
-                return toPhysical(w->frameGeometry(), w->devicePixelRatio()).topLeft();
-        }
-        return std::nullopt;
+        return qtWindowFrameOrigin(window);
     }
 };
 
@@ -95,6 +87,21 @@ private:
 };
 
 } // namespace
+
+QRect qtDesktopRect() {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? toPhysical(screen->virtualGeometry(), primaryRatio()) : QRect();
+}
+
+std::optional<QPoint> qtWindowFrameOrigin(quintptr window) {
+    if (window == 0)
+        return QPoint(0, 0);
+    for (QWindow *w : QGuiApplication::allWindows()) {
+        if (w->handle() && w->winId() == window)
+            return toPhysical(w->frameGeometry(), w->devicePixelRatio()).topLeft();
+    }
+    return std::nullopt;
+}
 
 QImage grabWithin(const QRect &rect, const QRect &desktop,
                   const std::function<QImage(const QRect &)> &grabInside) {
@@ -131,6 +138,11 @@ void setScreenGrabber(std::unique_ptr<ScreenGrabber> grabber) {
 }
 
 std::unique_ptr<ScreenGrabber> createScreenGrabber() {
+    // Under Wayland an X11 grab (through Xwayland) sees only the X11 programs' windows.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (auto portal = createPortalScreenGrabber(QDBusConnection::sessionBus()))
+            return portal;
+    }
     if (auto shm = createXcbScreenGrabber(true))
         return shm;
     if (auto plain = createXcbScreenGrabber(false))

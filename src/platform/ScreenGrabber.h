@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QDBusConnection;
+
 namespace platform {
 
 // A failure that a grabber reports to its caller instead of handing out a picture of
@@ -28,7 +30,7 @@ class ScreenGrabber {
 public:
     virtual ~ScreenGrabber() = default;
 
-    // A short name for messages and measurements ("xcb-shm", "xcb", "qt", "image").
+    // A short name for messages and measurements ("xcb-shm", "xcb", "portal", "qt", "image").
     virtual QString name() const = 0;
 
     // The desktop in physical pixels; empty when no screen can be read.
@@ -45,10 +47,15 @@ public:
 
     // Gives back memory kept only to make the next grab faster.
     virtual void releaseIdleMemory() {}
+
+    // True when the user sees or hears a grab (a portal may flash the screen or ask for
+    // permission): grabs whose picture nobody looks at are then left out.
+    virtual bool isNoticeable() const { return false; }
 };
 
 // The grabber the program uses. Chosen once, on first use, for the session it runs in
-// (on X11: MIT-SHM, else plain image requests; elsewhere Qt's screen grab).
+// (in a Wayland session the desktop portal; on X11 MIT-SHM, else plain image requests;
+// elsewhere Qt's screen grab).
 ScreenGrabber &screenGrabber();
 // Replaces the program's grabber (tests, or a backend chosen by the caller).
 void setScreenGrabber(std::unique_ptr<ScreenGrabber> grabber);
@@ -61,6 +68,13 @@ std::unique_ptr<ScreenGrabber> createScreenGrabber();
 // Null when the session is not X11 or the screen format is not 24-bit true colour (or
 // when shared memory is asked for but not available).
 std::unique_ptr<ScreenGrabber> createXcbScreenGrabber(bool sharedMemory);
+
+// The desktop portal's screenshot (org.freedesktop.portal.Screenshot) on `bus`: in a
+// Wayland session the only way to read other programs' windows. Every grab asks for the
+// whole desktop and waits up to timeoutMs for it (the portal may first ask the user).
+// Null when the bus has no portal.
+std::unique_ptr<ScreenGrabber> createPortalScreenGrabber(const QDBusConnection &bus,
+                                                         int timeoutMs = 30000);
 
 // Qt's QScreen::grabWindow: works wherever Qt can read the screen.
 std::unique_ptr<ScreenGrabber> createQtScreenGrabber();

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -12,5 +13,12 @@ namespace platform {
 // grabbed and laid into a black picture of rect's size.
 QImage grabWithin(const QRect &rect, const QRect &desktop,
                   const std::function<QImage(const QRect &)> &grabInside);
+
+// The desktop as Qt's screens describe it, in physical pixels.
+QRect qtDesktopRect();
+
+// Where one of this program's windows has its outer frame, in physical pixels, as Qt
+// knows it; 0 is the desktop itself. Nothing for windows Qt does not know.
+std::optional<QPoint> qtWindowFrameOrigin(quintptr window);
 
 } // namespace platform

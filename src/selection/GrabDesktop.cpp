@@ -2,6 +2,7 @@
 
 #include "ScreenGrabber.h"
 #include "frmFullScr.h"
+#include "snap.h"
 
 namespace snap {
 
@@ -12,6 +13,9 @@ void GrabDesktop() {
     platform::ScreenGrabber &grabber = platform::screenGrabber();
     const QRect desktop = grabber.desktopRect();
     form.coverDesktop(desktop);
+    // The start-up's capture hides at once: a grab the user would notice is left out.
+    if (snap::HideOnActivate && grabber.isNoticeable())
+        return;
     QImage frozen = grabber.grab(desktop);
     frozen.setDevicePixelRatio(form.devicePixelRatioF());
     form.pic->setPicture(std::move(frozen));

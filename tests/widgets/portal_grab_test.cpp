@@ -1,0 +1,233 @@
+// The desktop portal's screenshot, against a stand-in portal on a private session bus.
+#include "GrabDesktop.h"
+#include "ScreenGrabber.h"
+#include "frmFullScr.h"
+#include "snap.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Answers Screenshot like a portal: the picture goes to a file, whose URI follows in a
+// Response signal on the request's path.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+public:
+    enum class Answer { Picture, Refused, Nothing, PictureOnItsOwnPath };
+
+    FakePortal(const QDBusConnection &bus, QString folder) : m_bus(bus), m_folder(folder) {}
+
+    // Set before a request, read after it; the portal runs on its own thread.
+    std::atomic<Answer> answer{Answer::Picture};
+    std::atomic<int> requests{0};
+    QImage picture;
+    QString lastFile() {
+        std::lock_guard lock(m_mutex);
+        return m_lastFile;
+    }
+    QVariantMap lastOptions() {
+        std::lock_guard lock(m_mutex);
+        return m_lastOptions;
+    }
+
+public slots:
+    QDBusObjectPath Screenshot(const QString &, const QVariantMap &options,
+                               const QDBusMessage &message) {
+        ++requests;
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString token = answer == Answer::PictureOnItsOwnPath
+                                  ? QStringLiteral("chosen_by_the_portal")
+                                  : options.value(QStringLiteral("handle_token")).toString();
+        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender +
+                             QLatin1Char('/') + token;
+        const QString file = m_folder + QStringLiteral("/Bildschirmfoto-%1.png").arg(requests);
+        {
+            std::lock_guard lock(m_mutex);
+            m_lastOptions = options;
+            m_lastFile = file;
+        }
+        if (answer != Answer::Nothing) {
+            const uint code = answer == Answer::Refused ? 1 : 0;
+            if (code == 0)
+                picture.save(file, "PNG");
+            // After the reply, as a portal answers once the user has seen the screen.
+            QTimer::singleShot(20, this, [this, path, file, code] {
+                QDBusMessage response = QDBusMessage::createSignal(
+                    path, QStringLiteral("org.freedesktop.portal.Request"),
+                    QStringLiteral("Response"));
+                response << code
+                         << QVariantMap{
+                                {QStringLiteral("uri"), QUrl::fromLocalFile(file).toString()}};
+                m_bus.send(response);
+            });
+        }
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_folder;
+    std::mutex m_mutex;
+    QString m_lastFile;
+    QVariantMap m_lastOptions;
+};
+
+// A private bus daemon, the stand-in portal on its own connection and thread, and a
+// second connection for the program's side.
+class PortalGrab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(
+            "<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(m_dir.path()) +
+            "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                        QStringLiteral("--config-file=") + config.fileName()});
+        ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon is needed";
+        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        ASSERT_FALSE(m_address.isEmpty());
+
+        QDBusConnection portalBus = QDBusConnection::connectToBus(m_address, kPortalSide);
+        ASSERT_TRUE(portalBus.isConnected());
+        m_portal = std::make_unique<FakePortal>(portalBus, m_dir.path());
+        m_desktop = pattern(QGuiApplication::primaryScreen()->virtualGeometry().size(), 1);
+        m_portal->picture = m_desktop;
+        m_portal->moveToThread(&m_portalThread);
+        m_portalThread.start();
+        ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                             m_portal.get(), QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    }
+
+    void TearDown() override {
+        platform::setScreenGrabber(nullptr);
+        QDBusConnection::disconnectFromBus(kProgramSide);
+        QDBusConnection::disconnectFromBus(kPortalSide);
+        m_portalThread.quit();
+        m_portalThread.wait();
+        m_portal.reset();
+        m_daemon.terminate();
+        m_daemon.waitForFinished(5000);
+    }
+
+    QDBusConnection programBus() { return QDBusConnection::connectToBus(m_address, kProgramSide); }
+
+    // Colours that differ from pixel to pixel, each drawn as a block of scale × scale.
+    static QImage pattern(QSize size, int scale) {
+        QImage image(size * scale, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int u = x / scale, v = y / scale;
+                image.setPixel(x, y, qRgb(u & 0xFF, v & 0xFF, (u * 7 + v * 13) & 0xFF));
+            }
+        return image;
+    }
+
+    QImage m_desktop; // as large as the program's screen
+
+    static constexpr const char *kPortalSide = "quilma-test-portal";
+    static constexpr const char *kProgramSide = "quilma-test-program";
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QThread m_portalThread;
+    std::unique_ptr<FakePortal> m_portal;
+};
+
+TEST_F(PortalGrab, ThePortalsPictureIsTheDesktopAndItsFileIsRemoved) {
+    for (const auto answer :
+         {FakePortal::Answer::Picture, FakePortal::Answer::PictureOnItsOwnPath}) {
+        m_portal->answer = answer;
+        auto grabber = platform::createPortalScreenGrabber(programBus(), 5000);
+        ASSERT_TRUE(grabber);
+        EXPECT_EQ(grabber->name(), "portal");
+        EXPECT_TRUE(grabber->isNoticeable());
+
+        const QRect desktop = grabber->desktopRect();
+        ASSERT_EQ(desktop.size(), m_desktop.size());
+        EXPECT_EQ(grabber->grab(desktop), m_desktop);
+        EXPECT_FALSE(QFile::exists(m_portal->lastFile()));
+        EXPECT_EQ(m_portal->lastOptions().value(QStringLiteral("interactive")), false);
+
+        // A part, and a part reaching past the desktop's corner, which is black there.
+        EXPECT_EQ(grabber->grab(QRect(10, 5, 20, 30)), m_desktop.copy(10, 5, 20, 30));
+        const QPoint corner = desktop.bottomRight();
+        const QImage past = grabber->grab(QRect(corner - QPoint(3, 3), QSize(8, 8)));
+        EXPECT_EQ(past.copy(0, 0, 4, 4), m_desktop.copy(QRect(corner - QPoint(3, 3), QSize(4, 4))));
+        EXPECT_EQ(past.pixel(7, 0), qRgb(0, 0, 0));
+        EXPECT_EQ(past.pixel(0, 7), qRgb(0, 0, 0));
+    }
+}
+
+// A desktop scaled by 2 gives the portal twice the pixels of what the program addresses.
+TEST_F(PortalGrab, APictureLargerThanTheDesktopIsFittedToIt) {
+    m_portal->picture = pattern(m_desktop.size(), 2);
+    auto grabber = platform::createPortalScreenGrabber(programBus(), 5000);
+    ASSERT_TRUE(grabber);
+    EXPECT_EQ(grabber->grab(grabber->desktopRect()), m_desktop);
+}
+
+TEST_F(PortalGrab, ARefusalOrNoAnswerGivesNoPicture) {
+    m_portal->answer = FakePortal::Answer::Refused;
+    auto grabber = platform::createPortalScreenGrabber(programBus(), 500);
+    ASSERT_TRUE(grabber);
+    EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+
+    m_portal->answer = FakePortal::Answer::Nothing;
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+    EXPECT_GE(waited.elapsed(), 450);
+    EXPECT_EQ(m_portal->requests, 2);
+}
+
+TEST_F(PortalGrab, ABusWithoutAPortalGivesNoGrabber) {
+    QDBusConnection::connectToBus(m_address, kPortalSide)
+        .unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    EXPECT_FALSE(platform::createPortalScreenGrabber(programBus()));
+}
+
+TEST_F(PortalGrab, TheStartUpCaptureAsksThePortalForNothing) {
+    platform::setScreenGrabber(platform::createPortalScreenGrabber(programBus(), 5000));
+    frmFullScr &form = frmFullScr::instance();
+    snap::HideOnActivate = true;
+    snap::GrabDesktop();
+    EXPECT_EQ(m_portal->requests, 0);
+    EXPECT_TRUE(form.pic->picture().isNull());
+
+    snap::HideOnActivate = false;
+    snap::GrabDesktop();
+    EXPECT_EQ(m_portal->requests, 1);
+    EXPECT_EQ(form.pic->picture(), m_desktop);
+    form.pic->setPicture({});
+}
+
+} // namespace
+
+#include "portal_grab_test.moc"
