@@ -2,6 +2,7 @@
 
 #include "FormCap.h"
 #include "GrabDesktop.h"
+#include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
 #include "ScreenGrabber.h"
@@ -44,6 +45,14 @@ void Form1::m_cap_Click() {
     snap::GrabDesktop();
 
     snap::RegionConfirmed = false;
+    if (selection.pic->picture().isNull() && !snap::HideOnActivate) {
+        // Without the screen's pixels the selection would capture nothing but black.
+        platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
+                         platform::vbExclamation);
+        if (captureHelp)
+            showCaptureFrame(true);
+        return;
+    }
     selection.showModal();
     processPendingEvents(1);
 

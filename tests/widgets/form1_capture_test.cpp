@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "FormCap.h"
+#include "MessageBox.h"
 #include "PictureBox.h"
 #include "ScreenGrabber.h"
 #include "TemporaryConfigHome.h"
@@ -107,4 +108,35 @@ TEST_F(Form1Capture, CapturingStillWorksAfterTheSelectionWindowGaveBackItsSurfac
     ASSERT_TRUE(snap::RegionConfirmed);
     EXPECT_EQ(m_form.formCap()->picS->picture().convertToFormat(QImage::Format_RGB32),
               m_desktop.copy(9, 3, 128, 128));
+}
+
+TEST_F(Form1Capture, AScreenThatCannotBeReadIsReportedInsteadOfSelectingBlack) {
+    m_form.m_zhilfe->trigger(); // capture help on
+    platform::setScreenGrabber(platform::createImageScreenGrabber(QImage()));
+    std::vector<platform::MessageBoxRequest> shown;
+    platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &request) {
+        shown.push_back(request);
+        return int(platform::vbOK);
+    });
+    bool selectionShown = false;
+    QTimer guard; // a selection that shows anyway is left, so that the test ends
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (frmFullScr::instance().isVisible()) {
+            selectionShown = true;
+            QTest::keyClick(&frmFullScr::instance(), Qt::Key_Escape);
+        }
+    });
+    guard.start(10);
+    snap::RegionConfirmed = true; // as left by an earlier capture
+    m_form.mnuCapture_Click();
+    guard.stop();
+    platform::setMessageBoxHandler({});
+
+    EXPECT_FALSE(selectionShown);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Der Bildschirm konnte nicht gelesen werden."));
+    EXPECT_FALSE(snap::RegionConfirmed);
+    EXPECT_FALSE(snap::EditorShown);
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_TRUE(m_form.Imgh->isVisibleTo(m_form.picImage));
 }
