@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main road on a real X server: "Capture" from the tray menu freezes the screen, the
 # frame is dragged and confirmed with Return, and exactly those screen pixels open in the
-# editor, whose caption names the capture size.
+# editor, whose caption names the capture size. With CAPTURE_FROM_PORTAL=1 the session
+# counts as Wayland: the pixels come from a stand-in desktop portal on a private bus.
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
@@ -15,12 +16,33 @@ XS_PIDS+=($!)
 timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || fail "no pattern window"
 sleep 0.3
 import -window root "$XS_DIR/before.png"
+REFERENCE="$XS_DIR/before.png"
+
+portal_requests() { grep -c '^request' "$XS_DIR/portal.out" || true; }
+if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
+    # A screen-sized picture unlike the real screen.
+    read -r SW SH < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    convert -seed 7 -size "${SW}x${SH}" xc: +noise Random -depth 8 "PNG24:$XS_DIR/portal.png"
+    REFERENCE="$XS_DIR/portal.png"
+    mkdir "$XS_DIR/shots"
+    dbus-daemon --nofork --print-address=1 \
+        --config-file="$(dirname "$0")/../support/private-bus.conf" >"$XS_DIR/bus" 2>"$XS_DIR/bus.log" &
+    XS_PIDS+=($!)
+    xs_wait '[ -s "$XS_DIR/bus" ]' 5 || fail "no private bus"
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$XS_DIR/bus") WAYLAND_DISPLAY=quilma-test-wayland
+    "$BUILD/tests/fake_portal" "$REFERENCE" "$XS_DIR/shots" >"$XS_DIR/portal.out" &
+    XS_PIDS+=($!)
+    xs_wait 'grep -q "^ready" "$XS_DIR/portal.out"' 10 || fail "the stand-in portal did not start"
+fi
 
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
 XS_PIDS+=($!)
 xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
     fail "no tray icon"
 ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
+    [ "$(portal_requests)" = 0 ] || fail "the start-up asked the portal for a screenshot"
+fi
 eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
 xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
@@ -46,7 +68,7 @@ import -window "$EDITOR" "$XS_DIR/editor.png"
 
 # The frame started at (20, 20) and was dragged by (240, 160), well inside the pattern
 # (window borders change colour with the focus).
-convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
+convert "$REFERENCE" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
 [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
 # Find the picture's top-left corner in the editor, then compare the whole picture there.
 convert "$XS_DIR/expected.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
@@ -58,4 +80,8 @@ esac
 convert "$XS_DIR/editor.png" -crop "128x128+${at%,*}+${at#*,}" +repage "$XS_DIR/shown.png"
 differing=$(compare -metric AE "$XS_DIR/shown.png" "$XS_DIR/expected.png" null: 2>&1 || true)
 [ "$differing" = 0 ] || fail "$differing of the 128 x 128 pixels differ from the screen at $at"
+if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
+    [ "$(portal_requests)" = 1 ] || fail "$(portal_requests) portal requests for one capture"
+    [ -z "$(ls -A "$XS_DIR/shots")" ] || fail "the portal's file was left behind"
+fi
 echo "PASS (found at $at)"

@@ -1,4 +1,5 @@
 // The desktop portal's screenshot, against a stand-in portal on a private session bus.
+#include "FakePortal.h"
 #include "GrabDesktop.h"
 #include "ScreenGrabber.h"
 #include "frmFullScr.h"
@@ -7,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,80 +15,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
-#include <QVariantMap>
-
-#include <atomic>
-#include <mutex>
 
 namespace {
-
-// Answers Screenshot like a portal: the picture goes to a file, whose URI follows in a
-// Response signal on the request's path.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
-public:
-    enum class Answer { Picture, Refused, Nothing, PictureOnItsOwnPath };
-
-    FakePortal(const QDBusConnection &bus, QString folder) : m_bus(bus), m_folder(folder) {}
-
-    // Set before a request, read after it; the portal runs on its own thread.
-    std::atomic<Answer> answer{Answer::Picture};
-    std::atomic<int> requests{0};
-    QImage picture;
-    QString lastFile() {
-        std::lock_guard lock(m_mutex);
-        return m_lastFile;
-    }
-    QVariantMap lastOptions() {
-        std::lock_guard lock(m_mutex);
-        return m_lastOptions;
-    }
-
-public slots:
-    QDBusObjectPath Screenshot(const QString &, const QVariantMap &options,
-                               const QDBusMessage &message) {
-        ++requests;
-        QString sender = message.service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString token = answer == Answer::PictureOnItsOwnPath
-                                  ? QStringLiteral("chosen_by_the_portal")
-                                  : options.value(QStringLiteral("handle_token")).toString();
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender +
-                             QLatin1Char('/') + token;
-        const QString file = m_folder + QStringLiteral("/Bildschirmfoto-%1.png").arg(requests);
-        {
-            std::lock_guard lock(m_mutex);
-            m_lastOptions = options;
-            m_lastFile = file;
-        }
-        if (answer != Answer::Nothing) {
-            const uint code = answer == Answer::Refused ? 1 : 0;
-            if (code == 0)
-                picture.save(file, "PNG");
-            // After the reply, as a portal answers once the user has seen the screen.
-            QTimer::singleShot(20, this, [this, path, file, code] {
-                QDBusMessage response = QDBusMessage::createSignal(
-                    path, QStringLiteral("org.freedesktop.portal.Request"),
-                    QStringLiteral("Response"));
-                response << code
-                         << QVariantMap{
-                                {QStringLiteral("uri"), QUrl::fromLocalFile(file).toString()}};
-                m_bus.send(response);
-            });
-        }
-        return QDBusObjectPath(path);
-    }
-
-private:
-    QDBusConnection m_bus;
-    QString m_folder;
-    std::mutex m_mutex;
-    QString m_lastFile;
-    QVariantMap m_lastOptions;
-};
 
 // A private bus daemon, the stand-in portal on its own connection and thread, and a
 // second connection for the program's side.
@@ -98,16 +24,9 @@ class PortalGrab : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
-        QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(
-            "<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(m_dir.path()) +
-            "</listen><policy context=\"default\"><allow send_destination=\"*\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--config-file=") + config.fileName()});
+                        QStringLiteral("--config-file=" QUILMA_TEST_BUS_CONFIG)});
         ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon is needed";
         ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -120,9 +39,7 @@ protected:
         m_portal->picture = m_desktop;
         m_portal->moveToThread(&m_portalThread);
         m_portalThread.start();
-        ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                             m_portal.get(), QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        ASSERT_TRUE(m_portal->publish());
     }
 
     void TearDown() override {
@@ -229,5 +146,3 @@ TEST_F(PortalGrab, TheStartUpCaptureAsksThePortalForNothing) {
 }
 
 } // namespace
-
-#include "portal_grab_test.moc"
