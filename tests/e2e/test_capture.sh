@@ -21,8 +21,7 @@ REFERENCE="$XS_DIR/before.png"
 portal_requests() { grep -c '^request' "$XS_DIR/portal.out" || true; }
 if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
     # A screen-sized picture unlike the real screen.
-    read -r SW SH < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-    convert -seed 7 -size "${SW}x${SH}" xc: +noise Random -depth 8 "PNG24:$XS_DIR/portal.png"
+    xs_noise_picture "$XS_DIR/portal.png"
     REFERENCE="$XS_DIR/portal.png"
     mkdir "$XS_DIR/shots"
     dbus-daemon --nofork --print-address=1 \

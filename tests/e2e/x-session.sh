@@ -39,6 +39,13 @@ if [ -z "${XS_NO_TRAY:-}" ]; then
         { echo "trayer did not start" >&2; exit 1; }
 fi
 
+# Writes a picture of random pixels as large as the screen to $1 (PNG).
+xs_noise_picture() {
+    local size
+    size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    convert -size "$size" xc: +noise Random -depth 8 "PNG24:$1"
+}
+
 # Waits (up to $2 seconds, default 10) until the command in $1 succeeds.
 xs_wait() {
     local i
