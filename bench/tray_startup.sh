@@ -4,7 +4,7 @@
 #   bench/tray_startup.sh BUILD_DIR          e.g. bench/tray_startup.sh build
 #
 # Environment: RUNS (default 7), IDLE seconds before reading memory (3), CPU_WINDOW seconds of
-# idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip"), POLL_MS (5).
+# idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip").
 #
 # The peers are Debian packages; this script installs nothing. Install them once with
 #   apt-get install -y --no-install-recommends flameshot ksnip
@@ -26,9 +26,9 @@
 #     ksnip:     [Application] UseTrayIcon=true, StartMinimizedToTray=true  (else its main window
 #                opens next to the icon)
 #     quilma:    nothing; it starts with a tray icon and no window.
-# - Start-to-icon: $EPOCHREALTIME just before the fork, until the program's window (by WM_CLASS
-#   instance) is a descendant of trayer's panel, polled with xwininfo every POLL_MS plus the cost
-#   of one xwininfo call; the mean poll period is printed as the resolution.
+# - Start-to-icon: bench/tray_embed_wait forks the program and watches trayer's panel for X events;
+#   the clock stops when a window of the program's WM_CLASS instance is reparented below it
+#   (resolution: one X event round trip, well under a millisecond).
 # - After IDLE seconds: VmRSS (/proc/PID/status), Pss and Private_Dirty (/proc/PID/smaps_rollup),
 #   summed over the process and any children. Pss falls when other processes map the same Qt
 #   library (Qt 6 for quilma, Qt 5 for the peers), so the number of such processes is printed too;
@@ -40,10 +40,10 @@ set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD_DIR}
 QUILMA=$(realpath -m "$BUILD")/src/app/quilma
+WAITER=$(realpath -m "$BUILD")/bench/tray_embed_wait
 RUNS=${RUNS:-7}
 IDLE=${IDLE:-3}
 CPU_WINDOW=${CPU_WINDOW:-10}
-POLL_MS=${POLL_MS:-5}
 read -ra PROGRAMS <<<"${PROGRAMS:-quilma flameshot ksnip}"
 
 . "$(dirname "$0")/../tests/e2e/x-session.sh"
@@ -119,9 +119,9 @@ cpu_ns_and_switches() { # pids... -> "ns switches"
 }
 
 # One run of one program ($2: warmup or measure). A measured run appends
-# "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users" to $XS_DIR/<program>.runs.
+# "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users uss_kb" to $XS_DIR/<program>.runs.
 run_once() {
-    local prog=$1 mode=$2 cmd home bus dbus pid now t0 t1 polls=0 elapsed extra owner
+    local prog=$1 mode=$2 cmd home bus dbus pid waiter elapsed extra owner
     cmd=$(command_of "$prog")
     home=$(mktemp -d "$XS_DIR/home.XXXXXX")
     mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/.local/state"
@@ -141,38 +141,27 @@ run_once() {
         exit 1
     fi
 
-    now=$EPOCHREALTIME
-    t0=$((10#${now/./}))
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
         XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
-        XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" "$cmd" >"$home/out.log" 2>&1 &
-    pid=$!
-    RUNNING+=("$pid")
-    until icon_in_tray "$prog"; do
-        polls=$((polls + 1))
-        now=$EPOCHREALTIME
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "$prog ended before showing a tray icon; its output:" >&2
+        XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
+        "$WAITER" "$PANEL" "$prog" 30000 -- "$cmd" >"$home/embedded" 2>"$home/out.log" &
+    waiter=$!
+    RUNNING+=("$waiter")
+    until [ -s "$home/embedded" ]; do
+        if ! kill -0 "$waiter" 2>/dev/null; then
+            echo "$prog showed no tray icon; its output:" >&2
             cat "$home/out.log" >&2
             exit 1
         fi
-        if [ $((10#${now/./} - t0)) -gt 30000000 ]; then
-            echo "$prog showed no tray icon within 30 s" >&2
-            kill "$pid"; wait "$pid" 2>/dev/null || true
-            exit 1
-        fi
-        pause "0.$(printf '%03d' "$POLL_MS")"
+        pause 0.01
     done
-    now=$EPOCHREALTIME
-    t1=$((10#${now/./}))
-    elapsed=$(((t1 - t0) / 1000))
-    echo "$((t1 - t0)) $((polls + 1))" >>"$XS_DIR/poll.stats"
+    read -r elapsed pid <"$home/embedded"
 
     owner=$(xdotool getwindowpid "$(icon_window "$prog")" 2>/dev/null || echo "?")
     [ "$owner" = "$pid" ] || echo "  note: $prog icon belongs to PID $owner, started PID $pid" >&2
 
     if [ "$mode" = measure ]; then
-        local pids rss pss dirty qt before after ns0 sw0 ns1 sw1
+        local pids rss pss dirty uss qt before after ns0 sw0 ns1 sw1
         sleep "$IDLE"
         kill -0 "$pid" 2>/dev/null || { echo "$prog ended while idle" >&2; exit 1; }
         extra=$(($(xdotool search --onlyvisible --classname "^$prog\$" 2>/dev/null | wc -l) - 1))
@@ -180,24 +169,25 @@ run_once() {
         rss=$(sum_kb VmRSS status "${pids[@]}")
         pss=$(sum_kb Pss smaps_rollup "${pids[@]}")
         dirty=$(sum_kb Private_Dirty smaps_rollup "${pids[@]}")
+        uss=$((dirty + $(sum_kb Private_Clean smaps_rollup "${pids[@]}")))
         qt=$(qt_co_users "$pid")
         before=$(cpu_ns_and_switches "${pids[@]}")
         sleep "$CPU_WINDOW"
         after=$(cpu_ns_and_switches "${pids[@]}")
         read -r ns0 sw0 <<<"$before"
         read -r ns1 sw1 <<<"$after"
-        echo "$elapsed $rss $pss $dirty $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra $qt" \
+        echo "$elapsed $rss $pss $dirty $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra $qt $uss" \
             >>"$XS_DIR/$prog.runs"
         awk -v p="$prog" -v ms="$elapsed" -v rss="$rss" -v pss="$pss" -v dirty="$dirty" \
             -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v np="${#pids[@]}" -v ex="$extra" -v qt="$qt" 'BEGIN {
-            printf "  %-9s %5d ms  RSS %5.1f  PSS %5.1f  dirty %5.1f MiB  idle CPU %5.2f ms  %3d switches  %d process(es)  %d other window(s)  %d other Qt user(s)\n",
+            printf "  %-9s %7.1f ms  RSS %5.1f  PSS %5.1f  dirty %5.1f MiB  idle CPU %5.2f ms  %3d switches  %d process(es)  %d other window(s)  %d other Qt user(s)\n",
                 p, ms, rss / 1024, pss / 1024, dirty / 1024, ns / 1e6, sw, np, ex, qt }'
     else
-        printf '  %-9s %5d ms  (warm-up)\n' "$prog" "$elapsed"
+        printf '  %-9s %7s ms  (warm-up)\n' "$prog" "$elapsed"
     fi
 
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    kill "$waiter" 2>/dev/null || true
+    wait "$waiter" 2>/dev/null || true
     kill "$dbus" 2>/dev/null || true
     wait "$dbus" 2>/dev/null || true
     for _ in $(seq 500); do icon_in_tray "$prog" || break; pause 0.01; done
@@ -236,25 +226,25 @@ done
 echo "display $DISPLAY, $(nproc) CPUs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "warm-up round"
 for prog in "${present[@]}"; do run_once "$prog" warmup; done
-: >"$XS_DIR/poll.stats"
 for round in $(seq "$RUNS"); do
     echo "round $round/$RUNS"
     for prog in "${present[@]}"; do run_once "$prog" measure; done
 done
 
 echo
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg); poll period: $(awk '{ t += $1; n += $2 } END { printf "%.1f", t / n / 1000 }' "$XS_DIR/poll.stats") ms"
-printf '%-10s %-16s %4s %8s %11s %8s %8s %10s %11s %10s %9s\n' program version runs 'icon ms' \
-    'min-max ms' 'RSS MiB' 'PSS MiB' 'dirty MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s' 'Qt others'
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-10s %-16s %4s %8s %15s %8s %8s %8s %10s %11s %10s %9s\n' program version runs 'icon ms' \
+    'min-max ms' 'RSS MiB' 'PSS MiB' 'USS MiB' 'dirty MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s' 'Qt others'
 for prog in "${present[@]}"; do
     f="$XS_DIR/$prog.runs"
     read -r ms ms_min ms_max <<<"$(stats "$f" 1)"
     read -r rss _ _ <<<"$(stats "$f" 2 1024)"
     read -r pss _ _ <<<"$(stats "$f" 3 1024)"
     read -r dirty _ _ <<<"$(stats "$f" 4 1024)"
+    read -r uss _ _ <<<"$(stats "$f" 10 1024)"
     read -r cpu _ _ <<<"$(stats "$f" 5 1000)"
     read -r sw _ _ <<<"$(stats "$f" 6 "$CPU_WINDOW")"
     read -r _ qt_min qt_max <<<"$(stats "$f" 9)"
-    printf '%-10s %-16s %4d %8.0f %11s %8.1f %8.1f %10.1f %11.2f %10.1f %9s\n' "$prog" "$(version_of "$prog")" \
-        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$dirty" "$cpu" "$sw" "$qt_min-$qt_max"
+    printf '%-10s %-16s %4d %8.1f %15s %8.1f %8.1f %8.1f %10.1f %11.2f %10.1f %9s\n' "$prog" "$(version_of "$prog")" \
+        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$uss" "$dirty" "$cpu" "$sw" "$qt_min-$qt_max"
 done

@@ -7,14 +7,22 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char **argv) {
+    // Answered before any connection to a display is made.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quilma %s\n", QUILMA_VERSION);
+        return 0;
+    }
     // The selection window must lie over the whole desktop at exact screen positions,
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quilma"));
-    QApplication::setApplicationVersion(QStringLiteral("3.0"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILMA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
     // The program lives in the tray: closing a window must not end it.
