@@ -58,9 +58,17 @@ bool readCaptureHelp() {
     return truthFromText(readText(captureHelp)).value_or(captureHelp.defaultValue);
 }
 
+template <typename T> QString readTextOrDefault(const Setting<T> &setting) {
+    const QString text = readText(setting);
+    return text.isEmpty() ? setting.defaultValue.toString() : text;
+}
+
 QString readPhoneProfile() {
-    const QString name = readText(phoneProfile);
-    return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
+    return readTextOrDefault(phoneProfile);
+}
+
+QString readWebcamSource() {
+    return readTextOrDefault(webcamSource);
 }
 
 void writeCaptureWidth(std::int32_t pixels) {

@@ -26,6 +26,10 @@ inline constexpr Setting<bool> captureHelp{
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> webcamSource{
+    u"Webcam", u"v4l2src",
+    "GStreamer source of the webcam preview, an element with its properties as on a "
+    "gst-launch line; the default is the first V4L2 camera"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -38,6 +42,8 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+// Without blanks at its ends.
+QString readWebcamSource();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
