@@ -46,6 +46,8 @@ public:
 
     FormCap *formCap() const { return m_formCap.get(); }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The camera of the webcam preview; null until it is first started.
+    const platform::Webcam *webcam() const { return m_webcam.get(); }
 
     // Commands
     void m_ende_Click();
