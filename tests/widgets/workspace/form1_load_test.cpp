@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 using namespace picture_files;
 
 namespace {
@@ -252,4 +254,32 @@ TEST_F(Form1Load, ATooLargePastedPictureIsReportedAsAPasteError) {
                              "Pixel."));
     EXPECT_EQ(messages[0].style, platform::vbExclamation);
     EXPECT_FALSE(form->Slider1->isEnabled()) << "no picture was taken";
+}
+
+// A 3840 × 2160 picture is held once for the picture area and picsav together, beside the
+// buffer: two full copies and nothing more. (Copies made and freed on the way are counted
+// by the benchmark bench/load_picture.)
+TEST_F(Form1Load, ALargePictureIsHeldOnceBesideItsBuffer) {
+    const QString path = m_dir.filePath(QStringLiteral("gross.bmp"));
+    ASSERT_TRUE(writeFile(path, bmpFile(BmpKind::Bgr24, 3840, 2160, false,
+                                        [](int x, int y) { return qRgb(x, y, x ^ y); })));
+    form->show();
+    QApplication::processEvents();
+    auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd);
+    };
+    const double before = heapInUse();
+    drop({path});
+    form->repaint();
+    const double added = heapInUse() - before;
+
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("100 %  3840 px * 2160 px "));
+    EXPECT_EQ(form->picsav->picture().constBits(), form->picImage->picture().constBits());
+    // The buffer has memory of its own, outside the heap.
+    EXPECT_EQ(form->PicBuffer().width(), 3840);
+    EXPECT_EQ(form->PicBuffer().Height(), 2160);
+    const double picture = 3840.0 * 2160 * 4;
+    EXPECT_GT(added, picture - 1e6);
+    EXPECT_LT(added, picture + 4e6) << added / 1e6 << " MB added";
 }
