@@ -6,6 +6,7 @@
 // The memory a drop adds at its peak, in a process of its own (it resets the peak):
 //   load_picture --benchmark_filter=PeakMemory
 
+#include "BenchApplication.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -27,17 +28,6 @@ namespace {
 constexpr int PictureWidth = 3840;
 constexpr int PictureHeight = 2160;
 const char *const Formats[] = {"bmp", "jpeg", "png"};
-
-void ensureApplication() {
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "load_picture";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 // The test picture in each format, written once (a photo-like gradient with detail).
 QString pictureFile(const char *format) {
@@ -70,16 +60,6 @@ void dropFile(Form1 &form, const QString &path) {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     form.picImage_OLEDragDrop(&data);
-}
-
-double kibFromStatus(const char *field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble();
-    return 0;
 }
 
 void BM_Time_DropToLabel(benchmark::State &state) {
@@ -128,10 +108,10 @@ void BM_PeakMemory(benchmark::State &state) {
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5"); // peak back to the current size
         reset.close();
-        const double before = kibFromStatus("VmRSS:");
+        const double before = statusKiB("VmRSS:");
         dropFile(*form, path);
         form->repaint();
-        const double peak = kibFromStatus("VmHWM:"), after = kibFromStatus("VmRSS:");
+        const double peak = statusKiB("VmHWM:"), after = statusKiB("VmRSS:");
         const double picture = 4.0 * PictureWidth * PictureHeight / 1024; // KiB, 32-bit
         state.counters["peak_added_MiB"] = (peak - before) / 1024;
         state.counters["kept_MiB"] = (after - before) / 1024;
