@@ -30,6 +30,8 @@ inline constexpr Setting<QStringView> webcamSource{
     u"Webcam", u"v4l2src",
     "GStreamer source of the webcam preview, an element with its properties as on a "
     "gst-launch line; the default is the first V4L2 camera"};
+inline constexpr Setting<QStringView> lastFolder{
+    u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -44,10 +46,12 @@ bool readCaptureHelp();
 QString readPhoneProfile();
 // Without blanks at its ends.
 QString readWebcamSource();
+QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
+void writeLastFolder(const QString &folder);
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CD_File.h"
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
@@ -37,6 +38,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     buildMenus();
     buildWebcam();
     connectZoomView();
+    connectLoading();
     setFixedSize(sizeHint());
 
     TimerF = new QTimer(this);
@@ -102,6 +104,9 @@ void Form1::buildControls() {
 
 void Form1::buildMenus() {
     mh_datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    m_laden = mh_datei->addAction(QStringLiteral("&Laden"), this, &Form1::m_laden_Click);
+    m_laden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mh_datei->addSeparator();
     m_ende = mh_datei->addAction(QStringLiteral("&Beenden"), this, &Form1::m_ende_Click);
 
     mh_bearb = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
@@ -114,6 +119,9 @@ void Form1::buildMenus() {
     cmdStart =
         mh_bearb->addAction(QStringLiteral("Von &Webcam Capturen"), this, &Form1::cmdStart_Click);
     cmdStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mh_bearb->addSeparator();
+    m_einfuegen = mh_bearb->addAction(QStringLiteral("&Einfügen"), this, &Form1::m_einfuegen_Click);
+    m_einfuegen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mh_opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
     m_groesse = mh_opt->addAction(QStringLiteral("&Capturegröße"), this, &Form1::m_groesse_Click);
@@ -179,6 +187,7 @@ void Form1::Form_Load() {
     m_zhilfe->setChecked(settings::readCaptureHelp());
     showCaptureFrame(m_zhilfe->isChecked());
     sizeCaptureFrame();
+    CD_File::CancelError = true;
 
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 

@@ -22,6 +22,7 @@ class QFrame;
 class QImage;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QScrollBar;
 class QSlider;
@@ -69,6 +70,11 @@ public:
     void cmdStart_Click();
     void tmrMain_Timer();
     void cmdStop_Click();
+    // A picture file chosen in the open dialog, the clipboard's picture, or dropped files
+    // (the last readable one stays) becomes the workspace's picture.
+    void m_laden_Click();
+    void m_einfuegen_Click();
+    void picImage_OLEDragDrop(const QMimeData *data);
 
     // Controls of the capture frame and zoom view.
     QSlider *Slider1 = nullptr;
@@ -87,12 +93,14 @@ public:
 
     // Menus
     QMenu *mh_datei = nullptr;
+    QAction *m_laden = nullptr;
     QAction *m_ende = nullptr;
     QMenu *mh_bearb = nullptr;
     QAction *m_vcap = nullptr;
     QAction *m_cap = nullptr;
     QAction *m_gesCap = nullptr;
     QAction *cmdStart = nullptr;
+    QAction *m_einfuegen = nullptr;
     QMenu *mh_opt = nullptr;
     QAction *m_groesse = nullptr;
     QAction *m_zhilfe = nullptr;
@@ -155,7 +163,6 @@ private:
     void placeHandles();
     void sizeCaptureFrame();
     bool captureRegion();
-    void pasteFromClipboard();
     void buildWebcam();
     void showCaptureFrame(bool visible);
     void centreHorizontally();
@@ -165,6 +172,8 @@ private:
     void keepGrabMemoryAWhile();
 
     void connectZoomView();
+    void connectLoading();
+    void resetZoom();
     void Render();
     void Slider1_Change();
     void VScroll1_Change();

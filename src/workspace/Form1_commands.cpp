@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QSlider>
 
 void Form1::m_gesCap_Click() {
     setWindowState(Qt::WindowMinimized);
@@ -20,7 +19,7 @@ void Form1::m_gesCap_Click() {
     const QImage screen = CaptureDesktop::CaptureScreen();
     if (!screen.isNull()) {
         clipboard->setImage(screen);
-        pasteFromClipboard();
+        m_einfuegen_Click();
     }
     setWindowState(Qt::WindowNoState);
     platform::setScreenMousePointer(platform::vbDefault);
@@ -30,13 +29,4 @@ void Form1::m_groesse_Click() {
     frmSize dialog(this);
     connect(&dialog, &frmSize::captureSizeChosen, this, &Form1::sizeCaptureFrame);
     dialog.exec();
-}
-
-void Form1::pasteFromClipboard() {
-    Loading = true;
-    Slider1->setValue(100);
-    Loading = false;
-    const QImage picture = QGuiApplication::clipboard()->image();
-    if (!picture.isNull())
-        loadWorkspacePicture(picture);
 }

@@ -68,5 +68,5 @@ void Form1::cmdStop_Click() {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setImage(picImage->picture());
-    pasteFromClipboard();
+    m_einfuegen_Click();
 }

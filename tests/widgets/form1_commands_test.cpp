@@ -71,11 +71,13 @@ QStringList menuLines(const QMenu *menu) {
 TEST_F(Form1Commands, TheMenuBarHasTheMenusItemsSeparatorsAndShortcutsOfTheWorkspace) {
     m_form.mnuShow_Click();
     const std::pair<QString, QStringList> expected[] = {
-        {QStringLiteral("&Datei"), {QStringLiteral("&Beenden|")}},
+        {QStringLiteral("&Datei"),
+         {QStringLiteral("&Laden|Ctrl+O"), QStringLiteral("-"), QStringLiteral("&Beenden|")}},
         {QStringLiteral("&Bearbeiten"),
          {QStringLiteral("&Verkleinern + Capture|"), QStringLiteral("&Capture|"),
           QStringLiteral("-"), QStringLiteral("&Gesamten Bildschirm Capturen|"),
-          QStringLiteral("Von &Webcam Capturen|Ctrl+F")}},
+          QStringLiteral("Von &Webcam Capturen|Ctrl+F"), QStringLiteral("-"),
+          QStringLiteral("&Einfügen|Ctrl+V")}},
         {QStringLiteral("&Optionen"),
          {QStringLiteral("&Capturegröße|"), QStringLiteral("Capture/&Zoomhilfe|")}},
         {QStringLiteral("&?"),
