@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CD_File.h"
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
@@ -158,6 +159,7 @@ void Form1::Form_Load() {
     showCaptureFrame(m_zhilfe->isChecked());
     Imgh->resize(snap::CaptureWidth, snap::CaptureHeight);
     placeHandles();
+    CD_File::CancelError = true;
 
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 
