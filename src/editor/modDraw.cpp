@@ -54,6 +54,15 @@ PixelRect setDot(const Surface &surface, int x, int y, int width, std::uint32_t 
     return changed;
 }
 
+std::optional<std::uint32_t> PickColor(const Surface &surface, int x, int y, int button,
+                                       std::uint32_t &colourL, std::uint32_t &colourR) {
+    if (!surface.contains(x, y))
+        return std::nullopt;
+    const std::uint32_t colour = fromSurfaceColour(surface.line(y)[x]);
+    (button == 1 ? colourL : colourR) = colour;
+    return colour;
+}
+
 PixelRect FloodFillAt(const Surface &surface, int x, int y, std::uint32_t colour) {
     if (!surface.contains(x, y))
         return {};

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace modDraw {
 
@@ -47,6 +48,11 @@ std::uint32_t fromSurfaceColour(std::uint32_t pixel);
 // that diameter centred on the pixel (x, y) (on its upper left corner for even widths).
 // Clipped to the surface; returns the pixels set.
 PixelRect setDot(const Surface &surface, int x, int y, int width, std::uint32_t colour);
+
+// The pipette: the colour (0x00BBGGRR) at (x, y) becomes `colourL` for the left button
+// (1) and `colourR` for any other. Returns it; nothing outside the surface.
+std::optional<std::uint32_t> PickColor(const Surface &surface, int x, int y, int button,
+                                       std::uint32_t &colourL, std::uint32_t &colourR);
 
 // Paints the 4-connected area of pixels of exactly the colour at (x, y) with `colour`, line
 // by line with a small stack of its own (no recursion, whatever the picture's size).
