@@ -16,6 +16,11 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
+QString readTextOrDefault(const Setting<QStringView> &setting) {
+    const QString text = readText(setting);
+    return text.isEmpty() ? setting.defaultValue.toString() : text;
+}
+
 std::int32_t readNumber(const Setting<std::int32_t> &setting) {
     return numberFromText(readText(setting)).value_or(setting.defaultValue);
 }
@@ -58,17 +63,24 @@ bool readCaptureHelp() {
     return truthFromText(readText(captureHelp)).value_or(captureHelp.defaultValue);
 }
 
-template <typename T> QString readTextOrDefault(const Setting<T> &setting) {
-    const QString text = readText(setting);
-    return text.isEmpty() ? setting.defaultValue.toString() : text;
-}
-
 QString readPhoneProfile() {
     return readTextOrDefault(phoneProfile);
 }
 
 QString readWebcamSource() {
     return readTextOrDefault(webcamSource);
+}
+
+QString readShopName() {
+    return readTextOrDefault(shopName);
+}
+
+QString readShopAddress() {
+    return readTextOrDefault(shopAddress);
+}
+
+QString readShopPage() {
+    return readTextOrDefault(shopPage);
 }
 
 // Blanks at the ends are kept: they can belong to a folder's name.

@@ -33,6 +33,15 @@ inline constexpr Setting<QStringView> webcamSource{
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
+// The shop the editor's banner advertises; neutral until configured.
+inline constexpr Setting<QStringView> shopName{u"Shop", u"Handyladen",
+                                               "shop named in the editor's banner"};
+inline constexpr Setting<QStringView> shopAddress{u"ShopAdresse", u"www.example.com",
+                                                  "web address shown in the banner"};
+inline constexpr Setting<QStringView> shopPage{
+    u"ShopSeite", u"https://www.example.com/",
+    "page a click on the banner opens; only http and https addresses are opened"};
+
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
 std::optional<std::int32_t> numberFromText(const QString &text);
@@ -46,6 +55,10 @@ bool readCaptureHelp();
 QString readPhoneProfile();
 // Without blanks at its ends.
 QString readWebcamSource();
+// Without blanks at their ends; the default when absent or blank.
+QString readShopName();
+QString readShopAddress();
+QString readShopPage();
 QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);

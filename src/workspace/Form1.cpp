@@ -173,6 +173,7 @@ void Form1::buildTray() {
 void Form1::Form_Load() {
     // The editor's paint settings (this also creates the hidden editor).
     m_formCap = std::make_unique<FormCap>();
+    m_formCap->setDockPartner(this);
     snap::FillStyleSetting = 0;
     snap::PenWidth = 1.0;
     m_formCap->picS->drawWidth = 1;

@@ -268,3 +268,22 @@ TEST_F(Form1Commands, EndingTheProgramStopsARunningPreview) {
     EXPECT_FALSE(m_form.tmrMain->isActive());
     EXPECT_EQ(m_form.webcam(), nullptr);
 }
+
+TEST_F(Form1Commands, OnlyAConfirmedCaptureEnablesTheEditorsSaveUploadAndCopy) {
+    FormCap &editor = *m_form.formCap();
+    auto enabled = [&] {
+        return std::vector<bool>{editor.m_speichern->isEnabled(), editor.m_wap->isEnabled(),
+                                 editor.m_copy->isEnabled()};
+    };
+    pressInSelectionWhenShown(Qt::Key_Escape);
+    m_form.m_cap_Click();
+    EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false})) << "cancelled";
+
+    pressInSelectionWhenShown(Qt::Key_Return);
+    m_form.m_cap_Click();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true})) << "confirmed";
+
+    pressInSelectionWhenShown(Qt::Key_Escape);
+    m_form.m_vcap_Click();
+    EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true})) << "they stay enabled";
+}
