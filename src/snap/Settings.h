@@ -17,10 +17,17 @@ template <typename T> struct Setting {
     const char *meaning;
 };
 
-inline constexpr Setting<std::int32_t> captureWidth{u"Breite", 128,
-                                                    "capture width in pixels, decimal text"};
-inline constexpr Setting<std::int32_t> captureHeight{u"Höhe", 128,
-                                                     "capture height in pixels, decimal text"};
+// A number with the range it must lie in; anything outside counts as absent.
+struct NumberSetting : Setting<std::int32_t> {
+    std::int32_t minimum, maximum;
+};
+
+// A capture picture's side: zero or negative makes no picture, and far beyond any screen
+// it would only cost memory.
+inline constexpr NumberSetting captureWidth{
+    {u"Breite", 128, "capture width in pixels, decimal text"}, 1, 65535};
+inline constexpr NumberSetting captureHeight{
+    {u"Höhe", 128, "capture height in pixels, decimal text"}, 1, 65535};
 inline constexpr Setting<bool> captureHelp{
     u"CHilfe", false, "capture frame and its handles shown: \"-1\" on, \"0\" off"};
 inline constexpr Setting<QStringView> phoneProfile{
