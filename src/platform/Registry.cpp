@@ -541,7 +541,7 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
         return Status::InvalidHandle;
     const std::shared_ptr<const Hive> hive = loadForReading(open->hive);
     const Key *stored = findKey(*hive, open->path);
-    const Value *value = stored ? findValue(*stored, name) : nullptr;
+    const Value *value = stored ? findValue(*hive, *stored, name) : nullptr;
     if (!value)
         return Status::NotFound;
     const auto length = std::uint32_t(value->data.size());
@@ -570,10 +570,10 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
     Value value{name, type, QByteArray(static_cast<const char *>(data), qsizetype(size))};
     return modifyUserStore([&](Hive &hive, bool &changed) {
         Key &stored = ensureKey(hive, open->path);
-        const Value *old = findValue(stored, name);
+        const Value *old = findValue(hive, stored, name);
         changed = !old || old->type != type || old->data != value.data;
         if (changed)
-            storeValue(stored, std::move(value));
+            storeValue(hive, stored, std::move(value));
         return Status::Success;
     });
 }

@@ -145,7 +145,7 @@ QString parseLine(Hive &hive, Key *&current, const QByteArray &line, const QStri
     if (!data)
         return QStringLiteral("Wert unlesbar");
     data->name = value.name;
-    storeValue(*current, std::move(*data));
+    storeValue(hive, *current, std::move(*data));
     return {};
 }
 
@@ -212,7 +212,7 @@ std::optional<QString> joinPath(const QString &base, const QString &sub) {
 const Key *findKey(const Hive &hive, const QString &path) {
     int index = 0;
     for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
-        index = hive.keys[size_t(index)].children.value(folded(part), -1);
+        index = hive.childIndex.value({index, folded(part)}, -1);
         if (index < 0)
             return nullptr;
     }
@@ -227,8 +227,8 @@ QString keyPath(const Hive &hive, const Key &key) {
     return parts.join(u'\\');
 }
 
-const Value *findValue(const Key &key, const QString &name) {
-    const qsizetype index = key.byName.value(folded(name), -1);
+const Value *findValue(const Hive &hive, const Key &key, const QString &name) {
+    const qsizetype index = hive.valueIndex.value({key.index, folded(name)}, -1);
     return index < 0 ? nullptr : &key.values[size_t(index)];
 }
 
@@ -236,26 +236,25 @@ Key &ensureKey(Hive &hive, const QString &path) {
     int index = 0;
     for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
         ++hive.pathSteps;
-        const QString name = folded(part);
-        int child = hive.keys[size_t(index)].children.value(name, -1);
-        if (child < 0) {
+        int &child = hive.childIndex[{index, folded(part)}];
+        if (child == 0) { // the hive itself is nobody's child
             child = int(hive.keys.size());
-            hive.keys.push_back(Key{part, index, {}, {}, {}});
-            hive.keys[size_t(index)].children.insert(name, child);
+            hive.keys.push_back(Key{part, child, index, 0, {}});
+            ++hive.keys[size_t(index)].children;
         }
         index = child;
     }
     return hive.keys[size_t(index)];
 }
 
-void storeValue(Key &key, Value value) {
-    const QString name = folded(value.name);
-    if (const qsizetype index = key.byName.value(name, -1); index >= 0) {
+void storeValue(Hive &hive, Key &key, Value value) {
+    const std::pair<int, QString> name{key.index, folded(value.name)};
+    if (const qsizetype index = hive.valueIndex.value(name, -1); index >= 0) {
         Value &old = key.values[size_t(index)];
         old = Value{old.name, value.type, std::move(value.data)};
         return;
     }
-    key.byName.insert(name, qsizetype(key.values.size()));
+    hive.valueIndex.insert(name, qsizetype(key.values.size()));
     key.values.push_back(std::move(value));
 }
 
@@ -295,7 +294,7 @@ QByteArray formatStore(const Hive &hive, const QString &root) {
     QByteArray text = Header + '\n';
     for (const Key &key : hive.keys) {
         const bool isHive = key.parent < 0;
-        if (key.values.empty() && (isHive || !key.children.isEmpty()))
+        if (key.values.empty() && (isHive || key.children > 0))
             continue;
         const QString name = isHive ? root : root + u'\\' + keyPath(hive, key);
         text += "\n[" + name.toUtf8() + "]\n";
