@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "ErrorText.h"
 #include "RegistryText.h"
 
 #include <QDateTime>
@@ -23,6 +24,8 @@
 
 namespace platform::registry {
 namespace {
+
+using platform::errorText;
 
 const QString StoreName = QStringLiteral("registry.reg");
 
@@ -125,28 +128,6 @@ Status statusOf(int error) {
                                                                : Status::WriteFault;
 }
 
-// The reason in the user's language for the failures a settings file meets.
-QString reasonText(int error) {
-    switch (error) {
-    case EISDIR:
-        return QStringLiteral("ist ein Ordner");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("keine Berechtigung");
-    case EROFS:
-        return QStringLiteral("das Dateisystem ist schreibgeschützt");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("kein Platz mehr auf dem Datenträger");
-    case ENOTDIR:
-        return QStringLiteral("ein Teil des Pfads ist kein Ordner");
-    case EIO:
-        return QStringLiteral("Ein-/Ausgabefehler");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
 void printLine(const QString &line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
@@ -165,7 +146,7 @@ void reportUnreadable(const QString &file, int error) {
     if (firstTime(QStringLiteral("lesen:") + file))
         printLine(QStringLiteral("Quilma: Die Einstellungsdatei „%1“ lässt sich nicht lesen "
                                  "(%2); es gelten die Vorgaben.")
-                      .arg(file, reasonText(error)));
+                      .arg(file, errorText(error)));
 }
 
 // Once per failing write: each is a change the user made that will not last.
@@ -173,7 +154,7 @@ void reportUnwritable(const QString &file, const QString &failedPath, int error)
     const QString where = failedPath == file ? QString() : QStringLiteral("„%1“: ").arg(failedPath);
     printLine(QStringLiteral("Quilma: Die Einstellungsdatei „%1“ lässt sich nicht schreiben "
                              "(%2%3); die Änderung gilt nur bis zum Ende des Programms.")
-                  .arg(file, where, reasonText(error)));
+                  .arg(file, where, errorText(error)));
 }
 
 WriteHook writeHook = nullptr;
@@ -382,7 +363,7 @@ int loadLocked(const QString &file, std::shared_ptr<const Hive> &hive, bool &kep
                      QStringLiteral("sie lässt sich nicht beiseitelegen (%1) und bleibt, wie sie "
                                     "ist; es gelten die Vorgaben, Änderungen werden nicht "
                                     "gespeichert.")
-                         .arg(reasonText(failure)),
+                         .arg(errorText(failure)),
                      true);
     } else {
         reportDamage(

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "ErrorText.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -31,29 +32,15 @@ QByteArray native(const QString &path) {
     return QFile::encodeName(path);
 }
 
-QString reason(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("keine Berechtigung");
-    case EROFS:
-        return QStringLiteral("das Dateisystem ist schreibgeschützt");
-    case ENOENT:
-        return QStringLiteral("nicht vorhanden");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
-
 // Why `folder` must not hold the lock and the socket; empty when it may. With `create`,
 // a missing folder is made first, private to the user.
 QString unsafeFolder(const QString &folder, bool create) {
     const QByteArray path = native(folder);
     if (create && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return reason(errno);
+        return errorText(errno);
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)
-        return reason(errno);
+        return errorText(errno);
     if (S_ISLNK(info.st_mode))
         return QStringLiteral("ist ein symbolischer Verweis");
     if (!S_ISDIR(info.st_mode))
@@ -66,7 +53,7 @@ QString unsafeFolder(const QString &folder, bool create) {
             return QStringLiteral("andere dürfen darin schreiben");
     }
     if (::access(path.constData(), W_OK | X_OK) != 0)
-        return reason(errno);
+        return errorText(errno);
     return {};
 }
 
@@ -166,7 +153,7 @@ bool SingleInstance::tryLock() {
         if (fd < 0) {
             m_error = QStringLiteral("Quilma kann nicht starten: die Sperrdatei „%1“ lässt sich "
                                      "nicht öffnen (%2).")
-                          .arg(m_lockPath, reason(errno));
+                          .arg(m_lockPath, errorText(errno));
             return false;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
