@@ -63,6 +63,7 @@ QString userRuntimeDir(QString *why) {
     struct Candidate {
         QString folder;
         bool create;
+        bool makeParent = false; // a home without a cache folder yet
     };
     std::vector<Candidate> candidates;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -76,11 +77,13 @@ QString userRuntimeDir(QString *why) {
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!cache.startsWith(u'/') && qEnvironmentVariable("HOME").startsWith(u'/'))
         cache = qEnvironmentVariable("HOME") + QStringLiteral("/.cache");
-    if (cache.startsWith(u'/') && QDir().mkpath(cache))
-        candidates.push_back({cache + QStringLiteral("/quilma"), true});
+    if (cache.startsWith(u'/'))
+        candidates.push_back({cache + QStringLiteral("/quilma"), true, true});
 
     QStringList reasons;
     for (const Candidate &candidate : candidates) {
+        if (candidate.makeParent)
+            QDir().mkpath(QFileInfo(candidate.folder).path());
         const QString unsafe = unsafeFolder(candidate.folder, candidate.create);
         if (unsafe.isEmpty())
             return candidate.folder;
