@@ -21,8 +21,11 @@ QString readTextOrDefault(const Setting<QStringView> &setting) {
     return text.isEmpty() ? setting.defaultValue.toString() : text;
 }
 
-std::int32_t readNumber(const Setting<std::int32_t> &setting) {
-    return numberFromText(readText(setting)).value_or(setting.defaultValue);
+std::int32_t readNumber(const NumberSetting &setting) {
+    const auto number = numberFromText(readText(setting));
+    return number && *number >= setting.minimum && *number <= setting.maximum
+               ? *number
+               : setting.defaultValue;
 }
 
 } // namespace
