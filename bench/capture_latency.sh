@@ -28,15 +28,12 @@ WARM=${WARM:-7} COLD=${COLD:-3} IDLE=${IDLE:-32} POLL=$(awk "BEGIN { print ${POL
 command -v flameshot >/dev/null || { echo "flameshot is not installed" >&2; exit 1; }
 
 now_ms() { local t=$EPOCHREALTIME; echo "${t%.*}${t#*.}" | awk '{ printf "%.1f", $1 / 1000 }'; }
-polls=0 poll_time=0
 # Waits until the command in $1 succeeds; prints the milliseconds since $2.
 until_ok() {
-    local start=$2 t0 t1
-    t0=$(now_ms)
+    local start=$2 t1
     for _ in $(seq 5000); do
         if eval "$1"; then
             t1=$(now_ms)
-            polls=$((polls + 1)) poll_time=$(awk "BEGIN { print $poll_time + ($t1 - $t0) }")
             awk "BEGIN { printf \"%.1f\", $t1 - $start }"
             return 0
         fi
@@ -91,7 +88,8 @@ for size in "${SIZES[@]}"; do
             echo "$show $editor"
             sleep 0.3
             # The editor is closed again, so that the next capture opens it anew.
-            xdotool search --onlyvisible --name "^Capturebild" windowclose >/dev/null 2>&1 || true
+            xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "^Capturebild" | head -n1)" \
+                key alt+F4
             xs_wait '! xdotool search --onlyvisible --name "^Capturebild" >/dev/null 2>&1' 5
         }
         flameshot_run() { # $1: cold (no flameshot running) or warm
@@ -135,6 +133,8 @@ for size in "${SIZES[@]}"; do
                 "$size" "$kind" "$qs" "$qe" "$fs" "$(awk "BEGIN { print $fs / $qs }")" \
                 "$(wc -l <"$XS_DIR/q-$kind")"
         done
-        echo "$size: poll resolution $(awk "BEGIN { printf \"%.1f\", $poll_time / ($polls ? $polls : 1) }") ms"
+        t0=$(now_ms)
+        for _ in $(seq 20); do selection_shown || true; sleep "$POLL"; done
+        echo "$size: poll period (resolution) $(awk "BEGIN { printf \"%.1f\", ($(now_ms) - $t0) / 20 }") ms"
     )
 done
