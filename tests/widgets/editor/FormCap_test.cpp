@@ -340,13 +340,8 @@ TEST_F(Editor, ACancelledSaveIsSilentAndAFailedOneKeepsTheOldFileAndSaysWhy) {
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("fest"));
-    ASSERT_TRUE(QDir().mkdir(folder));
     const QString jpg = folder + QStringLiteral("/bild.jpg");
-    QFile old(jpg);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old picture");
-    old.close();
-    UnwritableFolder locked(folder);
+    UnwritableFolder locked(folder, QStringLiteral("bild.jpg"), "old picture");
     if (!locked.ok())
         GTEST_SKIP() << "no way to make a folder unwritable here";
     answerSaveDialog(folder + QStringLiteral("/bild"));
