@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSlider>
@@ -72,7 +73,9 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     connect(TimerF, &QTimer::timeout, this, &FormCap::TimerF_Timer);
 
     buildMenus();
-    setFixedSize(sizeHint());
+    // Fixed to what the contents ask for, the menu bar included, whenever that is known:
+    // before the first show the menu bar has no height yet.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 

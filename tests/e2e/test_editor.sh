@@ -7,7 +7,14 @@ set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
 QUILMA="$BUILD/src/app/quilma"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${KEEP_FAILED:-}" ]; then
+        cp "$XS_DIR"/*.png "$XS_DIR"/quilma.out "$KEEP_FAILED"/ 2>/dev/null || true
+        import -window root "$KEEP_FAILED/screen-at-failure.png" 2>/dev/null || true
+    fi
+    exit 1
+}
 
 # A gradient with a black-framed white square: the fill's target, the only pure white.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 +antialias \
@@ -38,7 +45,16 @@ xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px
 sleep 0.5
 EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
 xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
-sleep 0.3
+# The two windows dock once the window manager has framed them: on a busy machine that
+# can take a while, and clicks must not go where the editor was before.
+place() { xwininfo -id "$EDITOR" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }'; }
+last=""
+for _ in $(seq 40); do
+    now=$(place)
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.3
+done
 
 # Where the picture lies on the screen: its corner found in a picture of the editor.
 convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
@@ -71,6 +87,8 @@ sleep 0.2
 xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
 sleep 0.3
 
+[ "$(place)" = "$last" ] || fail "the editor moved or changed size while it was painted on"
+
 mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+s
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild speichern$" 2>/dev/null)" ]' 10 ||
@@ -86,7 +104,7 @@ xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 10 || fail "no bild.jpg: $(ls "$XS_DIR/o
 # Peak difference of any channel, in 1/65535: an 8-bit JPEG keeps within 3 of 255.
 peak=$(compare -metric PAE "$XS_DIR/out/bild.jpg" "$XS_DIR/painted.png" null: 2>&1 | cut -d' ' -f1 || true)
 [ "${peak%.*}" -le 771 ] || {
-    [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$XS_DIR/out/bild.jpg" "$KEEP_FAILED"/
+    [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR/out/bild.jpg" "$KEEP_FAILED"/
     fail "the saved picture is off by up to $peak/65535 from the painted capture"
 }
 
