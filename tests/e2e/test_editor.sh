@@ -56,17 +56,18 @@ for _ in $(seq 40); do
     sleep 0.3
 done
 
-# Where the picture lies on the screen: its corner found in a picture of the editor.
+# Where the picture lies on the screen: its corner found on the screen right of the pattern
+# window (which shows the same pixels), so that no window geometry has to be trusted.
 convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
 convert "$XS_DIR/captured.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
-import -window "$EDITOR" "$XS_DIR/editor.png"
-found=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/corner.png" null: 2>&1 || true)
+import -window root "$XS_DIR/editor.png"
+convert "$XS_DIR/editor.png" -crop +450+0 +repage "$XS_DIR/right.png"
+found=$(compare -metric AE -subimage-search "$XS_DIR/right.png" "$XS_DIR/corner.png" null: 2>&1 || true)
 case "$found" in
 "0 "*) at=${found#*@ } ;;
 *) fail "the editor does not show the capture: $found" ;;
 esac
-eval "$(xwininfo -id "$EDITOR" | awk '/Absolute upper-left X/ { print "WX=" $4 } /Absolute upper-left Y/ { print "WY=" $4 }')"
-PX=$((WX + ${at%,*})) PY=$((WY + ${at#*,}))
+PX=$((450 + ${at%,*})) PY=${at#*,}
 
 # The square's inside: the first pure white pixel is its top-left corner.
 inside=$(convert "$XS_DIR/captured.png" txt:- | awk -F'[,:]' '/#FFFFFF/ && !n++ { print $1 "," $2 }')
@@ -77,11 +78,12 @@ FX=$((${inside%,*} + 5)) FY=$((${inside#*,} + 5))
 xdotool mousemove $((PX + 10)) $((PY + 10)) click 1
 xdotool mousemove $((PX + 100)) $((PY + 20)) click 1
 xdotool mousemove --sync $((PX + 60)) $((PY + 100)) # a move before a tool button is pressed
-# The fill tool's button: 1920 twips from the frame's left, at 96 dpi 128 pixels.
+# The fill tool's button lies 1920 twips right of the picture's frame and 1560 twips above
+# it (at 96 dpi 128 and 104 pixels); its middle 13 pixels further.
 convert "$XS_DIR/captured.png" -fill black -draw 'point 10,10' -draw 'point 100,20' \
     -opaque white "PNG24:$XS_DIR/painted.png"
 
-FILL_BUTTON_X=$((WX + 128 + 13)) FILL_BUTTON_Y=$((WY + ${at#*,} - 128 + 24 + 13))
+FILL_BUTTON_X=$((PX + 128 + 13)) FILL_BUTTON_Y=$((PY - 104 + 13))
 xdotool mousemove "$FILL_BUTTON_X" "$FILL_BUTTON_Y" click 1
 sleep 0.2
 xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
@@ -96,8 +98,12 @@ xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild speichern$" 2>/dev/n
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 5 "$XS_DIR/out/bild"
-xdotool key Return
-xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 10 || fail "no bild.jpg: $(ls "$XS_DIR/out")"
+# On a busy machine the name box's completion list can still be open and take a Return.
+for _ in 1 2 3; do
+    xdotool key Return
+    xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 3 && break
+done
+[ -s "$XS_DIR/out/bild.jpg" ] || fail "no bild.jpg: $(ls "$XS_DIR/out")"
 [ "$(ls "$XS_DIR/out")" = "bild.jpg" ] || fail "other files beside the picture: $(ls "$XS_DIR/out")"
 [ "$(identify -format '%m %wx%h' "$XS_DIR/out/bild.jpg")" = "JPEG 128x128" ] ||
     fail "not a 128 x 128 JPEG"
