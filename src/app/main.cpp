@@ -1,11 +1,14 @@
 #include "Form1.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
 
 int main(int argc, char **argv) {
     // The selection window must lie over the whole desktop at exact screen positions,
@@ -21,8 +24,27 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance(QStringLiteral("quilma"));
-    if (!instance.isPrimary())
-        return instance.notifyPrimary() ? 0 : 1;
+    switch (instance.start(platform::SingleInstance::ShowRequest)) {
+    case platform::SingleInstance::Outcome::Delivered:
+        return 0;
+    case platform::SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 1;
+    case platform::SingleInstance::Outcome::Running:
+        break;
+    }
+    // Ending by a signal takes the road of "Beenden"; one that comes during the start-up
+    // waits until the program stands.
+    platform::TerminationSignals termination;
+    Form1 *loaded = nullptr;
+    bool endWhenLoaded = false;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
+                     [&loaded, &endWhenLoaded] {
+                         if (loaded)
+                             loaded->mnuExit_Click();
+                         else
+                             endWhenLoaded = true;
+                     });
 
     // Qt's own dialogs and buttons in German, like the rest of the program.
     QTranslator qtGerman;
@@ -31,9 +53,17 @@ int main(int argc, char **argv) {
         QApplication::installTranslator(&qtGerman);
 
     Form1 form;
-    QObject::connect(&instance, &platform::SingleInstance::showRequested, &form,
-                     &Form1::mnuShow_Click);
     QObject::connect(&form, &Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
+    // A start that came while this one was starting is answered now that it is ready.
+    QObject::connect(&instance, &platform::SingleInstance::requestReceived, &form,
+                     [&form](const QByteArray &request) {
+                         if (request == platform::SingleInstance::ShowRequest)
+                             form.mnuShow_Click();
+                     });
+    instance.acceptRequests();
+    loaded = &form;
+    if (endWhenLoaded)
+        form.mnuExit_Click();
     return QApplication::exec();
 }

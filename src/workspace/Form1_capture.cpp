@@ -106,7 +106,7 @@ void Form1::takeSelectionIntoEditor() {
             item->setEnabled(true);
     snap::EditorShown = true;
     editor.setWindowTitle(
-        QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));
+        QStringLiteral("Capturebild %1 * %2 px").arg(snap::SelWidth).arg(snap::SelHeight));
     platform::setScreenMousePointer(platform::vbDefault);
 }
 
