@@ -37,28 +37,9 @@ bool readBmpFile(const QString &path, cDIBSection &picture, QString *error) {
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     const QByteArray data = file.readAll();
-<<<<<<< HEAD
     platform::BmpPixels bmp;
     if (!platform::parseBmp24(data, path, bmp, error))
         return false;
-=======
-    const char *p = data.constData();
-    if (data.size() < kFileHeaderBytes + kInfoHeaderBytes || p[0] != 'B' || p[1] != 'M' ||
-        readU32(p + 14) < std::uint32_t(kInfoHeaderBytes))
-        return fail(error, QStringLiteral("%1 is not a bitmap file").arg(path));
-    const std::uint32_t offset = readU32(p + 10);
-    // Pixels start behind both headers; an offset inside them would read headers as pixels.
-    if (std::int64_t(offset) < std::int64_t(kFileHeaderBytes) + readU32(p + 14))
-        return fail(error, QStringLiteral("%1: the pixels start inside the headers").arg(path));
-    const std::int32_t width = std::int32_t(readU32(p + 18));
-    const std::int32_t height = std::int32_t(readU32(p + 22));
-    if (readU16(p + 26) != 1 || readU16(p + 28) != 24 || readU32(p + 30) != 0)
-        return fail(error,
-                    QStringLiteral("%1: only 24-bit uncompressed bitmaps are read").arg(path));
-    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
-        return fail(error, QStringLiteral("%1 has no pixels").arg(path));
-    const std::int32_t lines = std::abs(height);
->>>>>>> main
     try {
         if (!picture.Create(bmp.width, bmp.height))
             return fail(error, QStringLiteral("%1: no memory for the picture").arg(path));
