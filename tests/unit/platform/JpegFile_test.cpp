@@ -137,6 +137,7 @@ TEST(JpegFile, BmpToJpegRefusesMalformedBitmapsAndLeavesTheTargetAlone) {
         {"zero height", changed(22, QByteArray(4, '\0'))},
         {"one line short", data.left(data.size() - 1)},
         {"offset past the end", changed(10, QByteArray("\xFF\xFF\x00\x00", 4))},
+        {"pixels inside the headers", changed(10, QByteArray("\x10\x00\x00\x00", 4))},
         {"huge height", changed(22, QByteArray("\xFF\xFF\xFF\x3F", 4))},
         {"huge width and height", changed(18, QByteArray("\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F", 8))},
         {"most negative height", changed(22, QByteArray("\x00\x00\x00\x80", 4))},
