@@ -10,6 +10,8 @@ Qt::CursorShape shapeOf(int pointer) {
     switch (pointer) {
     case vbHourglass:
         return Qt::WaitCursor;
+    case vbArrowHourglass:
+        return Qt::BusyCursor;
     case vbSizeAll:
         return Qt::SizeAllCursor;
     default:
@@ -33,6 +35,8 @@ int screenMousePointer() {
     switch (cursor->shape()) {
     case Qt::WaitCursor:
         return vbHourglass;
+    case Qt::BusyCursor:
+        return vbArrowHourglass;
     case Qt::SizeAllCursor:
         return vbSizeAll;
     default:

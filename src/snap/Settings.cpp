@@ -63,6 +63,12 @@ QString readPhoneProfile() {
     return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
 }
 
+QString readWapPassword() {
+    const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                                 wapPassword.name.toString());
+    return password.isEmpty() ? wapPassword.defaultValue.toString() : password;
+}
+
 void writeCaptureWidth(std::int32_t pixels) {
     writeText(captureWidth, QString::number(pixels));
 }

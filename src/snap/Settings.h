@@ -26,6 +26,9 @@ inline constexpr Setting<bool> captureHelp{
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> wapPassword{
+    u"WapPasswort", u"vorbatil",
+    "password of the upload's FTP account, taken as stored; never shown or logged"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -38,6 +41,8 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+// As stored, blanks included; the default when absent or empty.
+QString readWapPassword();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);

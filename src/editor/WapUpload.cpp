@@ -1,0 +1,188 @@
+#include "WapUpload.h"
+
+#include "BmpFile.h"
+#include "DataFiles.h"
+#include "FtpConnection.h"
+#include "MessageBox.h"
+#include "MousePointer.h"
+#include "Printer.h"
+#include "QrCode.h"
+#include "Settings.h"
+#include "UserFolders.h"
+#include "WapDef.h"
+#include "WebPage.h"
+#include "cDIBSection.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace wap {
+
+namespace {
+
+constexpr std::int16_t ftpPort = 21;
+constexpr std::int32_t binaryTransfer = 0;
+constexpr int jpegQuality = 100;
+constexpr int shownModule = 4; // pixels per QR module in the report box
+
+// Restores the normal pointer however the command ends.
+struct BusyPointer {
+    BusyPointer() { platform::setScreenMousePointer(platform::vbArrowHourglass); }
+    ~BusyPointer() { platform::setScreenMousePointer(platform::vbDefault); }
+};
+
+// The outcome of the component calls on the transfer thread.
+struct TransferOutcome {
+    std::optional<platform::FtpError> error;
+    platform::FtpTiming timing;
+};
+
+QString sentText(std::int64_t sent, std::int64_t total) {
+    return QStringLiteral("Das Bild wird übertragen …\n%1 von %2 Bytes gesendet")
+        .arg(sent)
+        .arg(total);
+}
+
+} // namespace
+
+WapUpload::WapUpload()
+    : m_createConnection([] { return std::make_unique<platform::FtpConnection>(); }) {}
+
+void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
+    if (m_running)
+        return;
+    m_running = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_running};
+
+    if (platform::MsgBox(askText, platform::vbOKCancel, askTitle, owner) != platform::vbOK)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<BusyPointer> busy(std::in_place);
+    try {
+        const WapLines lines = readWapDefFile(snap::findDataFile(QStringLiteral("wap.def")));
+        const QString remoteName = nextRemoteName();
+        QString error;
+        const QString folder = platform::privateCacheFolder(&error);
+        if (folder.isEmpty())
+            throw UploadError(0, error);
+        QElapsedTimer encoding;
+        encoding.start();
+        const QString jpegPath = writeJpeg(surface, folder);
+        const double encodeSeconds = encoding.nsecsElapsed() / 1e9;
+        transfer(owner, remoteName, jpegPath, lines);
+        m_timing.encode = encodeSeconds;
+        busy.reset();
+
+        platform::openWebPage(servicePage(lines));
+        const QString address = pictureAddress(lines, remoteName);
+        const platform::QrCode code = platform::encodeQrCode(address);
+        m_timing.total = clock.nsecsElapsed() / 1e9;
+        if (platform::MsgBox(doneText(address), platform::vbYesNo, doneTitle, owner,
+                             platform::qrCodeImage(code, shownModule)) != platform::vbYes)
+            return;
+        const QString printError = platform::printPage(printedLines(address), 12, code);
+        if (!printError.isEmpty())
+            throw UploadError(0, printError);
+    } catch (const UploadError &e) {
+        busy.reset();
+        platform::MsgBox(e.description, platform::vbCritical, QStringLiteral("Fehler"), owner);
+    } catch (const platform::FtpError &e) {
+        busy.reset();
+        // The user chose to stop; there is nothing to report.
+        if (!e.cancelled())
+            platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("Fehler"),
+                             owner);
+    }
+}
+
+// The picture as tmp.jpg through tmp.bmp. A stale tmp.jpg goes first, so a failed conversion
+// can never send the picture of an earlier run.
+QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
+    const QString bmpPath = folder + QStringLiteral("/tmp.bmp");
+    const QString jpegPath = folder + QStringLiteral("/tmp.jpg");
+    if (QFile::exists(jpegPath) && !QFile::remove(jpegPath))
+        throw UploadError(
+            75, QStringLiteral("Die alte Datei „%1“ kann nicht gelöscht werden.").arg(jpegPath));
+    cDIBSection picture;
+    picture.CreateFromPicture(surface);
+    QString error;
+    if (!writeBmpFile(bmpPath, picture, &error))
+        throw UploadError(75, error);
+    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, jpegQuality, &error);
+    QFile::remove(bmpPath);
+    if (!converted || QFileInfo(jpegPath).size() <= 0)
+        throw UploadError(0, QStringLiteral("Das Bild konnte nicht ins JPEG-Format umgewandelt "
+                                            "werden.") +
+                                 (error.isEmpty() ? QString() : u'\n' + error));
+    return jpegPath;
+}
+
+// The component calls run on a thread of their own so the windows keep repainting; a progress
+// dialog with "Abbrechen" appears when the transfer takes a while.
+void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QString &jpegPath,
+                         const WapLines &lines) {
+    std::unique_ptr<platform::FtpConnection> connection = m_createConnection();
+    const QString password = settings::readWapPassword();
+    const qint64 size = QFileInfo(jpegPath).size();
+    std::atomic<std::int64_t> sent{0};
+    std::atomic<bool> finished{false};
+    TransferOutcome outcome;
+    connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { sent = bytes; });
+
+    std::thread worker([&] {
+        try {
+            connection->CONNECT(lines[Host], ftpPort, lines[Account], password);
+            connection->setConnectionMode(lines[Mode]);
+            connection->TransferType(binaryTransfer);
+            connection->PutFile(remoteName, jpegPath);
+            outcome.timing = connection->lastTiming();
+            connection->DISCONNECT();
+        } catch (const platform::FtpError &e) {
+            outcome.error = e;
+        }
+        finished = true;
+    });
+
+    QProgressDialog progress(sentText(0, size), QStringLiteral("Abbrechen"), 0, int(size), owner);
+    progress.setWindowTitle(askTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(m_progressDelay);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { connection->Cancel(); });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (finished) {
+            loop.quit();
+            return;
+        }
+        if (!progress.wasCanceled()) {
+            progress.setLabelText(sentText(sent, size));
+            progress.setValue(int(sent));
+        }
+    });
+    poll.start(50);
+    loop.exec();
+    worker.join();
+    progress.hide();
+
+    if (outcome.error)
+        throw *outcome.error;
+    m_timing.connect = outcome.timing.connect;
+    m_timing.transfer = outcome.timing.transfer;
+}
+
+} // namespace wap
