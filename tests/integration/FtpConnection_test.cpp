@@ -1,5 +1,6 @@
 #include "FtpConnection.h"
 #include "FtpServer.h"
+#include "PrintQString.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <thread>
-
-// Readable failure messages.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out) {
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using platform::FtpConnection;
 using platform::FtpError;
