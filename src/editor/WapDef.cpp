@@ -1,5 +1,7 @@
 #include "WapDef.h"
 
+#include "RuntimeError.h"
+
 #include <QFile>
 
 namespace wap {
@@ -33,8 +35,8 @@ WapLines readWapLines(const QByteArray &content) {
         if (text.trimmed().isEmpty())
             continue;
         if (i >= qsizetype(lines.size()))
-            throw UploadError(SubscriptOutOfRange,
-                              QStringLiteral("Index außerhalb des gültigen Bereichs"));
+            throw platform::RuntimeError(SubscriptOutOfRange,
+                                         QStringLiteral("Index außerhalb des gültigen Bereichs"));
         lines[std::size_t(i)] = text;
     }
     return lines;
@@ -43,7 +45,7 @@ WapLines readWapLines(const QByteArray &content) {
 WapLines readWapDefFile(const QString &path) {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw UploadError(FileNotFound, QStringLiteral("Datei nicht gefunden: wap.def"));
+        throw platform::RuntimeError(FileNotFound, QStringLiteral("Datei nicht gefunden: wap.def"));
     return readWapLines(file.readAll());
 }
 

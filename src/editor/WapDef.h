@@ -1,7 +1,7 @@
 #pragma once
 
-// The upload's plain rules: the wap.def file, the random remote name and the texts shown and
-// printed afterwards.
+// The upload's plain rules (errors are platform::RuntimeError): the wap.def file, the random remote
+// name and the texts shown and printed afterwards.
 
 #include <QByteArray>
 #include <QRandomGenerator>
@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <stdexcept>
 
 namespace wap {
 

@@ -1,24 +1,28 @@
 #include "WapUpload.h"
 
+#include "AdBanner.h"
 #include "BmpFile.h"
 #include "DataFiles.h"
 #include "FtpConnection.h"
+#include "JpegFile.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "Printer.h"
 #include "QrCode.h"
+#include "RuntimeError.h"
 #include "Settings.h"
 #include "UserFolders.h"
 #include "WapDef.h"
-#include "WebPage.h"
 #include "cDIBSection.h"
 
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QTimer>
+#include <QUrl>
 
 #include <atomic>
 #include <optional>
@@ -30,7 +34,6 @@ namespace {
 
 constexpr std::int16_t ftpPort = 21;
 constexpr std::int32_t binaryTransfer = 0;
-constexpr int jpegQuality = 100;
 constexpr int shownModule = 4; // pixels per QR module in the report box
 
 // Restores the normal pointer however the command ends.
@@ -54,7 +57,10 @@ QString sentText(std::int64_t sent, std::int64_t total) {
 } // namespace
 
 WapUpload::WapUpload()
-    : m_createConnection([] { return std::make_unique<platform::FtpConnection>(); }) {}
+    : m_encoder([](const QString &bmp, const QString &jpeg, int quality, QString *error) {
+          return platform::BmpToJpeg(bmp, jpeg, quality, error);
+      }),
+      m_createConnection([] { return std::make_unique<platform::FtpConnection>(); }) {}
 
 void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
     if (m_running)
@@ -76,7 +82,7 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
         QString error;
         const QString folder = platform::privateCacheFolder(&error);
         if (folder.isEmpty())
-            throw UploadError(0, error);
+            throw platform::RuntimeError(0, error);
         QElapsedTimer encoding;
         encoding.start();
         const QString jpegPath = writeJpeg(surface, folder);
@@ -85,7 +91,9 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
         m_timing.encode = encodeSeconds;
         busy.reset();
 
-        platform::openWebPage(servicePage(lines));
+        // Only a web address is handed to the browser; the line could name anything.
+        if (isWebAddress(servicePage(lines)))
+            QDesktopServices::openUrl(QUrl(servicePage(lines)));
         const QString address = pictureAddress(lines, remoteName);
         const platform::QrCode code = platform::encodeQrCode(address);
         m_timing.total = clock.nsecsElapsed() / 1e9;
@@ -94,10 +102,10 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
             return;
         const QString printError = platform::printPage(printedLines(address), 12, code);
         if (!printError.isEmpty())
-            throw UploadError(0, printError);
-    } catch (const UploadError &e) {
+            throw platform::RuntimeError(0, printError);
+    } catch (const platform::RuntimeError &e) {
         busy.reset();
-        platform::MsgBox(e.description, platform::vbCritical, QStringLiteral("Fehler"), owner);
+        platform::MsgBox(e.Description, platform::vbCritical, QStringLiteral("Fehler"), owner);
     } catch (const platform::FtpError &e) {
         busy.reset();
         // The user chose to stop; there is nothing to report.
@@ -113,19 +121,20 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
     const QString bmpPath = folder + QStringLiteral("/tmp.bmp");
     const QString jpegPath = folder + QStringLiteral("/tmp.jpg");
     if (QFile::exists(jpegPath) && !QFile::remove(jpegPath))
-        throw UploadError(
+        throw platform::RuntimeError(
             75, QStringLiteral("Die alte Datei „%1“ kann nicht gelöscht werden.").arg(jpegPath));
     cDIBSection picture;
     picture.CreateFromPicture(surface);
     QString error;
     if (!writeBmpFile(bmpPath, picture, &error))
-        throw UploadError(75, error);
-    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, jpegQuality, &error);
+        throw platform::RuntimeError(75, error);
+    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, platform::JpegQuality, &error);
     QFile::remove(bmpPath);
     if (!converted || QFileInfo(jpegPath).size() <= 0)
-        throw UploadError(0, QStringLiteral("Das Bild konnte nicht ins JPEG-Format umgewandelt "
-                                            "werden.") +
-                                 (error.isEmpty() ? QString() : u'\n' + error));
+        throw platform::RuntimeError(
+            0, QStringLiteral("Das Bild konnte nicht ins JPEG-Format umgewandelt "
+                              "werden.") +
+                   (error.isEmpty() ? QString() : u'\n' + error));
     return jpegPath;
 }
 

@@ -29,6 +29,17 @@ inline constexpr Setting<QStringView> phoneProfile{
 inline constexpr Setting<QStringView> wapPassword{
     u"WapPasswort", u"vorbatil",
     "password of the upload's FTP account, taken as stored; never shown or logged"};
+inline constexpr Setting<QStringView> lastFolder{
+    u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
+
+// The shop the editor's banner advertises; neutral until configured.
+inline constexpr Setting<QStringView> shopName{u"Shop", u"Handyladen",
+                                               "shop named in the editor's banner"};
+inline constexpr Setting<QStringView> shopAddress{u"ShopAdresse", u"www.example.com",
+                                                  "web address shown in the banner"};
+inline constexpr Setting<QStringView> shopPage{
+    u"ShopSeite", u"https://www.example.com/",
+    "page a click on the banner opens; only http and https addresses are opened"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -43,10 +54,16 @@ bool readCaptureHelp();
 QString readPhoneProfile();
 // As stored, blanks included; the default when absent or empty.
 QString readWapPassword();
+// Without blanks at their ends; the default when absent or blank.
+QString readShopName();
+QString readShopAddress();
+QString readShopPage();
+QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
+void writeLastFolder(const QString &folder);
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CD_File.h"
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
@@ -143,6 +144,7 @@ void Form1::buildTray() {
 void Form1::Form_Load() {
     // The editor's paint settings (this also creates the hidden editor).
     m_formCap = std::make_unique<FormCap>();
+    m_formCap->setDockPartner(this);
     snap::FillStyleSetting = 0;
     snap::PenWidth = 1.0;
     m_formCap->picS->drawWidth = 1;
@@ -158,6 +160,7 @@ void Form1::Form_Load() {
     showCaptureFrame(m_zhilfe->isChecked());
     Imgh->resize(snap::CaptureWidth, snap::CaptureHeight);
     placeHandles();
+    CD_File::CancelError = true;
 
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 

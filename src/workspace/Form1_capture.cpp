@@ -101,6 +101,9 @@ void Form1::takeSelectionIntoEditor() {
     editor.kadI->resize(size);
     editor.picS->setPicture(canvas.image());
 
+    if (!snap::EditorShown)
+        for (QAction *item : {editor.m_speichern, editor.m_wap, editor.m_copy})
+            item->setEnabled(true);
     snap::EditorShown = true;
     editor.setWindowTitle(
         QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));

@@ -1,3 +1,4 @@
+#include "RuntimeError.h"
 #include "WapDef.h"
 
 #include <QTemporaryDir>
@@ -64,9 +65,9 @@ TEST(WapDef, ANonBlankTwelfthLineIsSubscriptError9) {
     try {
         wap::readWapLines("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\nzwölf\r\n");
         FAIL() << "no error";
-    } catch (const wap::UploadError &e) {
-        EXPECT_EQ(e.number, 9);
-        EXPECT_EQ(e.description, QStringLiteral("Index außerhalb des gültigen Bereichs"));
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.Number, 9);
+        EXPECT_EQ(e.Description, QStringLiteral("Index außerhalb des gültigen Bereichs"));
     }
 }
 
@@ -76,9 +77,9 @@ TEST(WapDef, AMissingFileIsError53) {
         try {
             wap::readWapDefFile(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
-        } catch (const wap::UploadError &e) {
-            EXPECT_EQ(e.number, 53);
-            EXPECT_TRUE(e.description.startsWith(QStringLiteral("Datei nicht gefunden")));
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_EQ(e.Number, 53);
+            EXPECT_TRUE(e.Description.startsWith(QStringLiteral("Datei nicht gefunden")));
         }
     }
 }

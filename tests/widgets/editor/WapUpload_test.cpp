@@ -1,6 +1,7 @@
 #include "../TemporaryConfigHome.h"
 #include "FtpConnection.h"
 #include "FtpServer.h"
+#include "JpegFile.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "PrintQString.h"
@@ -92,9 +93,6 @@ protected:
             return printer;
         });
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &m_pages, "open");
-        upload.setEncoder([](const QString &bmp, const QString &jpeg, int quality, QString *) {
-            return QImage(bmp).save(jpeg, "JPEG", quality);
-        });
         upload.setConnectionFactory([this] {
             pointerWhileConnecting = platform::screenMousePointer();
             auto connection = std::make_unique<platform::FtpConnection>();
@@ -321,8 +319,8 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         if (!c.encoderWorks) {
             EXPECT_FALSE(stale.exists());
             EXPECT_EQ(serverFiles(server), before);
-            upload.setEncoder([](const QString &bmp, const QString &jpeg, int q, QString *) {
-                return QImage(bmp).save(jpeg, "JPEG", q);
+            upload.setEncoder([](const QString &bmp, const QString &jpeg, int q, QString *e) {
+                return platform::BmpToJpeg(bmp, jpeg, q, e);
             });
         }
     }
