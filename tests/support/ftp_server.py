@@ -3,7 +3,8 @@
 ftp_server.py MODE ROOT [CERT KEY]
 MODE: plain, tls (explicit TLS required), slow (uploads read at 16 KB/s),
       silent (accepts connections and never answers).
-"user"/"pass" may write, "lesen"/"pass" may only read. Prints the port, then serves
+"user"/"pass" may write, "lesen"/"pass" may only read, "wap" with the program's
+default password may write. Prints the port, then serves
 until killed; ends by itself after ten minutes so a crashed test leaves nothing behind.
 """
 import socket
@@ -32,6 +33,7 @@ from pyftpdlib.servers import FTPServer
 authorizer = DummyAuthorizer()
 authorizer.add_user("user", "pass", root, perm="elradfmwMT")
 authorizer.add_user("lesen", "pass", root, perm="elr")
+authorizer.add_user("wap", "vorbatil", root, perm="elradfmwMT")
 
 base = TLS_FTPHandler if mode == "tls" else FTPHandler
 
