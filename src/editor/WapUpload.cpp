@@ -146,8 +146,8 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
     const QString password = settings::readWapPassword();
     const qint64 size = QFileInfo(jpegPath).size();
     std::atomic<std::int64_t> sent{0};
-    std::atomic<bool> finished{false};
     TransferOutcome outcome;
+    QEventLoop loop;
     connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { sent = bytes; });
 
     std::thread worker([&] {
@@ -161,7 +161,7 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
         } catch (const platform::FtpError &e) {
             outcome.error = e;
         }
-        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
 
     QProgressDialog progress(sentText(0, size), QStringLiteral("Abbrechen"), 0, int(size), owner);
@@ -171,13 +171,8 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QObject::connect(&progress, &QProgressDialog::canceled, [&] { connection->Cancel(); });
-    QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (finished) {
-            loop.quit();
-            return;
-        }
         if (!progress.wasCanceled()) {
             progress.setLabelText(sentText(sent, size));
             progress.setValue(int(sent));
