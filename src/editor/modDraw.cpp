@@ -69,19 +69,22 @@ PixelRect FloodFillAt(const Surface &surface, int x, int y, std::uint32_t colour
     const std::uint32_t target = surface.line(y)[x];
     if ((target & 0xFFFFFF) == (colour & 0xFFFFFF))
         return {};
-    // Seeds are line runs still to be looked at: each pops as one run of the target colour
-    // that is filled, and pushes the stretches above and below it.
+    // A seed is a stretch of a line next to a run just filled on the line before it (in the
+    // direction dy). Its runs are filled and searched onward; backwards only where they
+    // reach past that run, since the rest behind them is filled already.
     struct Seed {
-        int left, right, y; // inclusive columns where a target run may start
+        int left, right, y, dy;
     };
-    auto isTarget = [&](const std::uint32_t *line, int px) {
+    auto isTarget = [target](const std::uint32_t *line, int px) {
         return ((line[px] ^ target) & 0xFFFFFF) == 0;
     };
-    std::vector<Seed> stack{{x, x, y}};
+    std::vector<Seed> stack{{x, x, y, 1}, {x, x, y - 1, -1}};
     PixelRect changed;
     while (!stack.empty()) {
         const Seed seed = stack.back();
         stack.pop_back();
+        if (seed.y < 0 || seed.y >= surface.height)
+            continue;
         std::uint32_t *line = surface.line(seed.y);
         int px = seed.left;
         while (px <= seed.right) {
@@ -97,10 +100,11 @@ PixelRect FloodFillAt(const Surface &surface, int x, int y, std::uint32_t colour
                 ++end;
             std::fill(line + start, line + end + 1, colour);
             changed.unite({start, seed.y, end + 1, seed.y + 1});
-            if (seed.y > 0)
-                stack.push_back({start, end, seed.y - 1});
-            if (seed.y + 1 < surface.height)
-                stack.push_back({start, end, seed.y + 1});
+            stack.push_back({start, end, seed.y + seed.dy, seed.dy});
+            if (start < seed.left)
+                stack.push_back({start, seed.left - 1, seed.y - seed.dy, -seed.dy});
+            if (end > seed.right)
+                stack.push_back({seed.right + 1, end, seed.y - seed.dy, -seed.dy});
             px = end + 2;
         }
     }

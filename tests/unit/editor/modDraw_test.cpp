@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,32 @@ TEST(modDraw, FloodFillPaintsOnlyTheConnectedAreaOfTheClickedColour) {
         Picture p(c.before);
         EXPECT_EQ(modDraw::FloodFillAt(p.surface(), c.x, c.y, Red), c.changed) << c.what;
         EXPECT_EQ(p.rows(), c.after) << c.what;
+    }
+}
+
+TEST(modDraw, FloodFillAgreesWithAPlainPixelByPixelFillOnRandomPictures) {
+    std::mt19937 random(8);
+    for (int round = 0; round < 200; ++round) {
+        Picture p(23, 17, White);
+        for (std::uint32_t &px : p.pixels)
+            px = random() % 100 < 45 ? Black : White;
+        Picture expected = p;
+        const int x = int(random() % 23), y = int(random() % 17);
+        const std::uint32_t target = p.pixels[std::size_t(y) * 23 + x];
+        std::vector<std::pair<int, int>> todo{{x, y}};
+        while (!todo.empty()) {
+            const auto [px, py] = todo.back();
+            todo.pop_back();
+            if (px < 0 || py < 0 || px >= 23 || py >= 17)
+                continue;
+            std::uint32_t &at = expected.pixels[std::size_t(py) * 23 + px];
+            if (at != target)
+                continue;
+            at = Red;
+            todo.insert(todo.end(), {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}});
+        }
+        modDraw::FloodFillAt(p.surface(), x, y, Red);
+        ASSERT_EQ(p.rows(), expected.rows()) << "round " << round;
     }
 }
 
