@@ -148,6 +148,7 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
     std::atomic<std::int64_t> sent{0};
     TransferOutcome outcome;
     QEventLoop loop;
+    bool finished = false;
     connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { sent = bytes; });
 
     std::thread worker([&] {
@@ -161,7 +162,13 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
         } catch (const platform::FtpError &e) {
             outcome.error = e;
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                finished = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
     });
 
     QProgressDialog progress(sentText(0, size), QStringLiteral("Abbrechen"), 0, int(size), owner);
@@ -179,7 +186,10 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
         }
     });
     poll.start(50);
+    // Also ends when the program quits; the transfer then stops instead of holding the exit.
     loop.exec();
+    if (!finished)
+        connection->Cancel();
     worker.join();
     progress.hide();
 
