@@ -161,7 +161,7 @@ TEST_F(FtpUpload, AServerKilledInMidTransferGivesABrokenTransferError) {
     FtpServer slow(FtpServer::Slow);
     ASSERT_TRUE(slow.isRunning());
     FtpConnection connection;
-    connection.setTimeouts(5, 5);
+    connection.setTimeouts(20, 20); // a broken connection must not pass for a slow one
     std::atomic<bool> started{false};
     connection.setProgressHandler([&](std::int64_t sent, std::int64_t) {
         if (sent > 0)
@@ -173,9 +173,7 @@ TEST_F(FtpUpload, AServerKilledInMidTransferGivesABrokenTransferError) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     slow.kill();
     worker.join();
-    EXPECT_TRUE(description.contains(QStringLiteral("unterbrochen")) ||
-                description.startsWith(QStringLiteral("Zeitüberschreitung")))
-        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("unterbrochen"))) << description.toStdString();
 }
 
 TEST_F(FtpUpload, CancelInMidTransferLeavesNoHalfFileUnderTheName) {
