@@ -95,7 +95,8 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
     writeRandomFile(file(), 1000);
     FtpServer plain;
     FtpServer tls(FtpServer::Tls);
-    ASSERT_TRUE(plain.isRunning() && tls.isRunning());
+    FtpServer full(FtpServer::Full);
+    ASSERT_TRUE(plain.isRunning() && tls.isRunning() && full.isRunning());
     FtpServer gone;
     const QString goneHost = gone.host();
     gone.kill();
@@ -132,6 +133,7 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
     };
     for (const auto &c : cases) {
         FtpConnection connection;
+        connection.setTimeouts(5, 5);
         const QString description = upload(connection, c.host, file(), c.attempt);
         EXPECT_TRUE(description.contains(QString::fromUtf8(c.german)))
             << c.what << ": " << description.toStdString();

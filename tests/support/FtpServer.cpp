@@ -22,7 +22,7 @@ bool makeCertificate(const QString &folder) {
 } // namespace
 
 FtpServer::FtpServer(Mode mode) {
-    static const char *const names[] = {"plain", "tls", "slow", "silent"};
+    static const char *const names[] = {"plain", "tls", "slow", "full", "silent"};
     QStringList arguments{QStringLiteral(QUILMA_TEST_SUPPORT_DIR "/ftp_server.py"),
                           QString::fromLatin1(names[mode]), m_root.path()};
     if (mode == Tls) {

@@ -8,7 +8,7 @@
 // root folder. Accounts "user"/"pass" (may write) and "lesen"/"pass" (may only read).
 class FtpServer {
 public:
-    enum Mode { Plain, Tls, Slow, Silent };
+    enum Mode { Plain, Tls, Slow, Full, Silent };
     explicit FtpServer(Mode mode = Plain);
     ~FtpServer();
     FtpServer(const FtpServer &) = delete;

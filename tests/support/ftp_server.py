@@ -2,7 +2,8 @@
 
 ftp_server.py MODE ROOT [CERT KEY]
 MODE: plain, tls (explicit TLS required), slow (uploads read at 16 KB/s),
-      silent (accepts connections and never answers).
+      full (refuses every upload as a full disk does), silent (accepts connections and
+      never answers).
 "user"/"pass" may write, "lesen"/"pass" may only read, "wap" with the program's
 default password may write. Prints the port, then serves
 until killed; ends by itself after ten minutes so a crashed test leaves nothing behind.
@@ -60,6 +61,10 @@ if mode == "tls":
     Handler.keyfile = sys.argv[4]
     Handler.tls_control_required = True
     Handler.tls_data_required = True
+if mode == "full":
+    def refuse(self, line, mode="w"):
+        self.respond("552 Insufficient storage space.")
+    Handler.ftp_STOR = refuse
 if mode == "slow":
     class Slow(ThrottledDTPHandler):
         read_limit = 16 * 1024
