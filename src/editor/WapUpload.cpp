@@ -129,12 +129,15 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
     if (!writeBmpFile(bmpPath, picture, &error))
         throw platform::RuntimeError(75, error);
     const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, platform::JpegQuality, &error);
-    QFile::remove(bmpPath);
+    const bool removed = QFile::remove(bmpPath) || !QFile::exists(bmpPath);
     if (!converted || QFileInfo(jpegPath).size() <= 0)
         throw platform::RuntimeError(
             0, QStringLiteral("Das Bild konnte nicht ins JPEG-Format umgewandelt "
                               "werden.") +
                    (error.isEmpty() ? QString() : u'\n' + error));
+    if (!removed)
+        throw platform::RuntimeError(
+            75, QStringLiteral("Die Datei „%1“ kann nicht gelöscht werden.").arg(bmpPath));
     return jpegPath;
 }
 
