@@ -155,7 +155,8 @@ void FormCap::Form_Load() {
     imgW->setToolTip(settings::readShopAddress() + QStringLiteral(", Klick!"));
     tools = {};
     tools.ToolPen = true;
-    Timer1->start();
+    if (isVisible())
+        Timer1->start(); // else when shown: the editor is made hidden, at start-up
 }
 
 void FormCap::Form_Unload() {

@@ -166,13 +166,8 @@ TEST(JpegFile, BmpToJpegRefusesMalformedBitmapsAndLeavesTheTargetAlone) {
 TEST(JpegFile, AFailedWriteLeavesTheExistingFileAndSaysWhy) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkdir(folder));
     const QString target = folder + QStringLiteral("/bild.jpg");
-    QFile existing(target);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("old picture");
-    existing.close();
-    UnwritableFolder locked(folder);
+    UnwritableFolder locked(folder, QStringLiteral("bild.jpg"), "old picture");
     if (!locked.ok())
         GTEST_SKIP() << "no way to make a folder unwritable here";
 
