@@ -283,7 +283,11 @@ void FormCap::picColorL_Click() {
 }
 
 void FormCap::m_wap_Click() {
-    emit wapRequested();
+    UploadToWap();
+}
+
+void FormCap::UploadToWap() {
+    m_wapUpload.UploadToWap(this, picS->image());
 }
 
 void FormCap::m_hilfe_Click() {

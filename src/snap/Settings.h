@@ -35,6 +35,9 @@ inline constexpr Setting<bool> captureHelp{
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> wapPassword{
+    u"WapPasswort", u"vorbatil",
+    "password of the upload's FTP account, taken as stored; never shown or logged"};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
@@ -58,6 +61,8 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+// As stored, blanks included; the default when absent or empty.
+QString readWapPassword();
 // Without blanks at their ends; the default when absent or blank.
 QString readShopName();
 QString readShopAddress();

@@ -25,36 +25,7 @@ timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || 
 sleep 0.3
 import -window root "$XS_DIR/before.png"
 
-"$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
-XS_PIDS+=($!)
-xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
-    fail "no tray icon"
-ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$ICON")"
-xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
-    fail "the tray menu did not open"
-xdotool key Up Up Return # "Capture"
-sleep 0.5
-# The frame starts at (20, 20); dragged by (240, 160) it lies over the pattern.
-xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-sleep 0.2
-xdotool key Return
-xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
-    fail "the editor did not open"
-sleep 0.5
-EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
-xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
-# The two windows dock once the window manager has framed them: on a busy machine that
-# can take a while, and clicks must not go where the editor was before.
-place() { xwininfo -id "$EDITOR" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }'; }
-last=""
-for _ in $(seq 40); do
-    now=$(place)
-    [ "$now" = "$last" ] && break
-    last=$now
-    sleep 0.3
-done
+xs_start_and_capture "$QUILMA"
 
 # Where the picture lies on the screen: its corner found on the screen right of the pattern
 # window (which shows the same pixels), so that no window geometry has to be trusted.

@@ -300,11 +300,16 @@ TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
     EXPECT_EQ(fresh.m_wap->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     EXPECT_EQ(fresh.m_copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 
-    int uploads = 0;
-    QObject::connect(&fresh, &FormCap::wapRequested, [&] { ++uploads; });
+    // The upload begins with its question; Cancel ends it there.
+    QStringList asked;
+    platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &request) {
+        asked << request.title;
+        return int(platform::vbCancel);
+    });
     fresh.m_wap->setEnabled(true);
     fresh.m_wap->trigger();
-    EXPECT_EQ(uploads, 1);
+    platform::setMessageBoxHandler({});
+    EXPECT_EQ(asked, QStringList(QStringLiteral("Bild übertragen")));
 }
 
 TEST_F(Editor, SavesTheSurfaceAsJpegAndLeavesABitmapBesideItAlone) {
