@@ -60,7 +60,7 @@ sleep 0.2
 xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
 sleep 0.3
 
-[ "$(place)" = "$last" ] || fail "the editor moved or changed size while it was painted on"
+[ "$(xs_window_place "$EDITOR")" = "$EDITOR_PLACE" ] || fail "the editor moved or changed size while it was painted on"
 
 mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+s

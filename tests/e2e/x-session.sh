@@ -55,7 +55,8 @@ xs_wait() {
 
 # Starts the program ($1) into the tray and captures the 128 × 128 region at (260, 180) with
 # the tray menu's "Capture"; the frame starts at (20, 20) and is dragged by (240, 160). Sets
-# EDITOR to the editor window that shows the picture. Needs fail().
+# EDITOR to the editor window that shows the picture and EDITOR_PLACE to its place once the
+# docking has settled. Needs fail().
 xs_start_and_capture() {
     "$1" >"$XS_DIR/quilma.out" 2>&1 &
     XS_PIDS+=($!)
@@ -79,11 +80,15 @@ xs_start_and_capture() {
     xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
     # The two windows dock once the window manager has framed them: on a busy machine that
     # can take a while, and clicks must not go where the editor was before.
-    local now last=""
+    local now
+    EDITOR_PLACE=""
     for _ in $(seq 40); do
-        now=$(xwininfo -id "$EDITOR" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }')
-        [ "$now" = "$last" ] && break
-        last=$now
+        now=$(xs_window_place "$EDITOR")
+        [ "$now" = "$EDITOR_PLACE" ] && break
+        EDITOR_PLACE=$now
         sleep 0.3
     done
 }
+
+# A window's place and size on the screen, as one line.
+xs_window_place() { xwininfo -id "$1" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }'; }
