@@ -6,13 +6,13 @@
 //   cv::floodFill (4-connected).
 //   bench_editor --benchmark_repetitions=9 --benchmark_report_aggregates_only
 //                --benchmark_enable_random_interleaving=true
+#include "BenchApplication.h"
 #include "JpegFile.h"
 #include "modDraw.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -116,7 +116,7 @@ BENCHMARK(BM_FloodFill_Quilma)->Arg(250)->Arg(4000)->Unit(benchmark::kMicrosecon
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv); // Qt's image plugins
+    ensureApplication(); // Qt's image plugins
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

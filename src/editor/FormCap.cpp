@@ -11,6 +11,7 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QSlider>
@@ -72,7 +73,9 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     connect(TimerF, &QTimer::timeout, this, &FormCap::TimerF_Timer);
 
     buildMenus();
-    setFixedSize(sizeHint());
+    // Fixed to what the contents ask for, the menu bar included, whenever that is known:
+    // before the first show the menu bar has no height yet.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 
@@ -155,7 +158,8 @@ void FormCap::Form_Load() {
     imgW->setToolTip(settings::readShopAddress() + QStringLiteral(", Klick!"));
     tools = {};
     tools.ToolPen = true;
-    Timer1->start();
+    if (isVisible())
+        Timer1->start(); // else when shown: the editor is made hidden, at start-up
 }
 
 void FormCap::Form_Unload() {
@@ -279,7 +283,11 @@ void FormCap::picColorL_Click() {
 }
 
 void FormCap::m_wap_Click() {
-    emit wapRequested();
+    UploadToWap();
+}
+
+void FormCap::UploadToWap() {
+    m_wapUpload.UploadToWap(this, picS->image());
 }
 
 void FormCap::m_hilfe_Click() {

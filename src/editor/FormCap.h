@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UndoHistory.h"
+#include "WapUpload.h"
 #include "modDraw.h"
 
 #include <QColor>
@@ -86,9 +87,11 @@ public:
     // The banner's page is opened through this; tests see what would be opened.
     std::function<void(const QString &)> openPage;
 
+    // The surface to the picture server; its encoder and FTP connection can be replaced.
+    void UploadToWap();
+    wap::WapUpload &wapUpload() { return m_wapUpload; }
+
 signals:
-    // The upload command; the upload is done by whoever listens.
-    void wapRequested();
     void helpRequested();
     void infoRequested();
 
@@ -116,4 +119,5 @@ private:
     ColourChooser m_chooseColour;
     QString m_shopPage;
     bool m_unloaded = false;
+    wap::WapUpload m_wapUpload;
 };

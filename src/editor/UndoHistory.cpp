@@ -66,32 +66,26 @@ void UndoHistory::commit(const Surface &surface, const PixelRect &changed) {
 }
 
 PixelRect UndoHistory::undo(const Surface &surface) {
-    if (m_done.empty())
-        return {};
-    if (!fits(m_done.back().rect, surface)) {
-        clear(); // a surface of another size: the steps belong to another picture
-        return {};
-    }
-    Step step = std::move(m_done.back());
-    m_done.pop_back();
-    copyIn(surface, step.rect, step.before);
-    const PixelRect r = step.rect;
-    m_undone.push_back(std::move(step));
-    return r;
+    return replay(m_done, m_undone, surface, &Step::before);
 }
 
 PixelRect UndoHistory::redo(const Surface &surface) {
-    if (m_undone.empty())
+    return replay(m_undone, m_done, surface, &Step::after);
+}
+
+PixelRect UndoHistory::replay(std::deque<Step> &from, std::deque<Step> &to, const Surface &surface,
+                              std::vector<std::uint32_t> Step::*pixels) {
+    if (from.empty())
         return {};
-    if (!fits(m_undone.back().rect, surface)) {
+    if (!fits(from.back().rect, surface)) {
         clear(); // a surface of another size: the steps belong to another picture
         return {};
     }
-    Step step = std::move(m_undone.back());
-    m_undone.pop_back();
-    copyIn(surface, step.rect, step.after);
+    Step step = std::move(from.back());
+    from.pop_back();
+    copyIn(surface, step.rect, step.*pixels);
     const PixelRect r = step.rect;
-    m_done.push_back(std::move(step));
+    to.push_back(std::move(step));
     return r;
 }
 

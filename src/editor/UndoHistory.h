@@ -38,6 +38,10 @@ private:
         std::size_t bytes() const { return (before.size() + after.size()) * 4; }
     };
     void trim();
+    // Writes the last step of `from` back in its state `pixels` and moves it to `to`.
+    modDraw::PixelRect replay(std::deque<Step> &from, std::deque<Step> &to,
+                              const modDraw::Surface &surface,
+                              std::vector<std::uint32_t> Step::*pixels);
 
     std::size_t m_maxSteps;
     std::size_t m_maxBytes;

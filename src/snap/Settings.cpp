@@ -92,6 +92,12 @@ QString readLastFolder() {
                                lastFolder.name.toString());
 }
 
+QString readWapPassword() {
+    const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                                 wapPassword.name.toString());
+    return password.isEmpty() ? wapPassword.defaultValue.toString() : password;
+}
+
 void writeCaptureWidth(std::int32_t pixels) {
     writeText(captureWidth, QString::number(pixels));
 }

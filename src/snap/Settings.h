@@ -39,6 +39,9 @@ inline constexpr Setting<QStringView> webcamSource{
     u"Webcam", u"v4l2src",
     "GStreamer source of the webcam preview, an element with its properties as on a "
     "gst-launch line; the default is the first V4L2 camera"};
+inline constexpr Setting<QStringView> wapPassword{
+    u"WapPasswort", u"vorbatil",
+    "password of the upload's FTP account, taken as stored; never shown or logged"};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
@@ -64,6 +67,8 @@ bool readCaptureHelp();
 QString readPhoneProfile();
 // Without blanks at its ends.
 QString readWebcamSource();
+// As stored, blanks included; the default when absent or empty.
+QString readWapPassword();
 // Without blanks at their ends; the default when absent or blank.
 QString readShopName();
 QString readShopAddress();

@@ -5,11 +5,18 @@
 #include <QProcess>
 #include <QString>
 
-// A folder in which no file can be made for the time of a test. Permissions alone do not
-// stop root, so root makes it immutable. `ok()` is false where neither works.
+// A new folder holding one file, in which nothing can be written for the time of a test.
+// Permissions alone do not stop root, so root makes it immutable. `ok()` is false where
+// neither works.
 class UnwritableFolder {
 public:
-    explicit UnwritableFolder(const QString &path) : m_path(path) {
+    UnwritableFolder(const QString &path, const QString &fileName, const QByteArray &content)
+        : m_path(path) {
+        QDir().mkpath(path);
+        QFile file(path + QLatin1Char('/') + fileName);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        file.close();
         QFile(path).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         if (writable() && QProcess::execute(QStringLiteral("chattr"), {"+i", path}) == 0)
             m_immutable = true;

@@ -7,7 +7,14 @@ set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
 QUILMA="$BUILD/src/app/quilma"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -n "${KEEP_FAILED:-}" ]; then
+        cp "$XS_DIR"/*.png "$XS_DIR"/quilma.out "$KEEP_FAILED"/ 2>/dev/null || true
+        import -window root "$KEEP_FAILED/screen-at-failure.png" 2>/dev/null || true
+    fi
+    exit 1
+}
 
 # A gradient with a black-framed white square: the fill's target, the only pure white.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 +antialias \
@@ -18,39 +25,20 @@ timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || 
 sleep 0.3
 import -window root "$XS_DIR/before.png"
 
-"$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
-XS_PIDS+=($!)
-xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
-    fail "no tray icon"
-ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
-eval "$(xdotool getwindowgeometry --shell "$ICON")"
-xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
-    fail "the tray menu did not open"
-xdotool key Up Up Return # "Capture"
-sleep 0.5
-# The frame starts at (20, 20); dragged by (240, 160) it lies over the pattern.
-xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-sleep 0.2
-xdotool key Return
-xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
-    fail "the editor did not open"
-sleep 0.5
-EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
-xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
-sleep 0.3
+xs_start_and_capture "$QUILMA"
 
-# Where the picture lies on the screen: its corner found in a picture of the editor.
+# Where the picture lies on the screen: its corner found on the screen right of the pattern
+# window (which shows the same pixels), so that no window geometry has to be trusted.
 convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
 convert "$XS_DIR/captured.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
-import -window "$EDITOR" "$XS_DIR/editor.png"
-found=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/corner.png" null: 2>&1 || true)
+import -window root "$XS_DIR/editor.png"
+convert "$XS_DIR/editor.png" -crop +450+0 +repage "$XS_DIR/right.png"
+found=$(compare -metric AE -subimage-search "$XS_DIR/right.png" "$XS_DIR/corner.png" null: 2>&1 || true)
 case "$found" in
 "0 "*) at=${found#*@ } ;;
 *) fail "the editor does not show the capture: $found" ;;
 esac
-eval "$(xwininfo -id "$EDITOR" | awk '/Absolute upper-left X/ { print "WX=" $4 } /Absolute upper-left Y/ { print "WY=" $4 }')"
-PX=$((WX + ${at%,*})) PY=$((WY + ${at#*,}))
+PX=$((450 + ${at%,*})) PY=${at#*,}
 
 # The square's inside: the first pure white pixel is its top-left corner.
 inside=$(convert "$XS_DIR/captured.png" txt:- | awk -F'[,:]' '/#FFFFFF/ && !n++ { print $1 "," $2 }')
@@ -61,15 +49,18 @@ FX=$((${inside%,*} + 5)) FY=$((${inside#*,} + 5))
 xdotool mousemove $((PX + 10)) $((PY + 10)) click 1
 xdotool mousemove $((PX + 100)) $((PY + 20)) click 1
 xdotool mousemove --sync $((PX + 60)) $((PY + 100)) # a move before a tool button is pressed
-# The fill tool's button: 1920 twips from the frame's left, at 96 dpi 128 pixels.
+# The fill tool's button lies 1920 twips right of the picture's frame and 1560 twips above
+# it (at 96 dpi 128 and 104 pixels); its middle 13 pixels further.
 convert "$XS_DIR/captured.png" -fill black -draw 'point 10,10' -draw 'point 100,20' \
     -opaque white "PNG24:$XS_DIR/painted.png"
 
-FILL_BUTTON_X=$((WX + 128 + 13)) FILL_BUTTON_Y=$((WY + ${at#*,} - 128 + 24 + 13))
+FILL_BUTTON_X=$((PX + 128 + 13)) FILL_BUTTON_Y=$((PY - 104 + 13))
 xdotool mousemove "$FILL_BUTTON_X" "$FILL_BUTTON_Y" click 1
 sleep 0.2
 xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
 sleep 0.3
+
+[ "$(xs_window_place "$EDITOR")" = "$EDITOR_PLACE" ] || fail "the editor moved or changed size while it was painted on"
 
 mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+s
@@ -78,15 +69,19 @@ xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild speichern$" 2>/dev/n
 sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 5 "$XS_DIR/out/bild"
-xdotool key Return
-xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 10 || fail "no bild.jpg: $(ls "$XS_DIR/out")"
+# On a busy machine the name box's completion list can still be open and take a Return.
+for _ in 1 2 3; do
+    xdotool key Return
+    xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 3 && break
+done
+[ -s "$XS_DIR/out/bild.jpg" ] || fail "no bild.jpg: $(ls "$XS_DIR/out")"
 [ "$(ls "$XS_DIR/out")" = "bild.jpg" ] || fail "other files beside the picture: $(ls "$XS_DIR/out")"
 [ "$(identify -format '%m %wx%h' "$XS_DIR/out/bild.jpg")" = "JPEG 128x128" ] ||
     fail "not a 128 x 128 JPEG"
 # Peak difference of any channel, in 1/65535: an 8-bit JPEG keeps within 3 of 255.
 peak=$(compare -metric PAE "$XS_DIR/out/bild.jpg" "$XS_DIR/painted.png" null: 2>&1 | cut -d' ' -f1 || true)
 [ "${peak%.*}" -le 771 ] || {
-    [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$XS_DIR/out/bild.jpg" "$KEEP_FAILED"/
+    [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR/out/bild.jpg" "$KEEP_FAILED"/
     fail "the saved picture is off by up to $peak/65535 from the painted capture"
 }
 

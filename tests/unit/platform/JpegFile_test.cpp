@@ -137,6 +137,7 @@ TEST(JpegFile, BmpToJpegRefusesMalformedBitmapsAndLeavesTheTargetAlone) {
         {"zero height", changed(22, QByteArray(4, '\0'))},
         {"one line short", data.left(data.size() - 1)},
         {"offset past the end", changed(10, QByteArray("\xFF\xFF\x00\x00", 4))},
+        {"pixels inside the headers", changed(10, QByteArray("\x10\x00\x00\x00", 4))},
         {"huge height", changed(22, QByteArray("\xFF\xFF\xFF\x3F", 4))},
         {"huge width and height", changed(18, QByteArray("\xFF\xFF\xFF\x7F\xFF\xFF\xFF\x7F", 8))},
         {"most negative height", changed(22, QByteArray("\x00\x00\x00\x80", 4))},
@@ -166,13 +167,8 @@ TEST(JpegFile, BmpToJpegRefusesMalformedBitmapsAndLeavesTheTargetAlone) {
 TEST(JpegFile, AFailedWriteLeavesTheExistingFileAndSaysWhy) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
-    ASSERT_TRUE(QDir().mkdir(folder));
     const QString target = folder + QStringLiteral("/bild.jpg");
-    QFile existing(target);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("old picture");
-    existing.close();
-    UnwritableFolder locked(folder);
+    UnwritableFolder locked(folder, QStringLiteral("bild.jpg"), "old picture");
     if (!locked.ok())
         GTEST_SKIP() << "no way to make a folder unwritable here";
 

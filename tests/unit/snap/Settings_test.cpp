@@ -108,6 +108,15 @@ TEST(Settings, ThePhoneProfileIsStoredAsGivenAndReadWithoutBlanksAtItsEnds) {
     EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Benutzerdefiniert"));
 }
 
+TEST(Settings, TheUploadPasswordIsVorbatilUntilAnotherIsStoredAndKeepsItsBlanks) {
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral("vorbatil"));
+    store(u"WapPasswort", " geheim ");
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral(" geheim "));
+    store(u"WapPasswort", "");
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral("vorbatil"));
+}
+
 TEST(Settings, ReadingWithoutAStoreWritesNothing) {
     TemporaryRegistry registry;
     settings::readCaptureWidth();

@@ -300,11 +300,16 @@ TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
     EXPECT_EQ(fresh.m_wap->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     EXPECT_EQ(fresh.m_copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 
-    int uploads = 0;
-    QObject::connect(&fresh, &FormCap::wapRequested, [&] { ++uploads; });
+    // The upload begins with its question; Cancel ends it there.
+    QStringList asked;
+    platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &request) {
+        asked << request.title;
+        return int(platform::vbCancel);
+    });
     fresh.m_wap->setEnabled(true);
     fresh.m_wap->trigger();
-    EXPECT_EQ(uploads, 1);
+    platform::setMessageBoxHandler({});
+    EXPECT_EQ(asked, QStringList(QStringLiteral("Bild übertragen")));
 }
 
 TEST_F(Editor, SavesTheSurfaceAsJpegAndLeavesABitmapBesideItAlone) {
@@ -340,13 +345,8 @@ TEST_F(Editor, ACancelledSaveIsSilentAndAFailedOneKeepsTheOldFileAndSaysWhy) {
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("fest"));
-    ASSERT_TRUE(QDir().mkdir(folder));
     const QString jpg = folder + QStringLiteral("/bild.jpg");
-    QFile old(jpg);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old picture");
-    old.close();
-    UnwritableFolder locked(folder);
+    UnwritableFolder locked(folder, QStringLiteral("bild.jpg"), "old picture");
     if (!locked.ok())
         GTEST_SKIP() << "no way to make a folder unwritable here";
     answerSaveDialog(folder + QStringLiteral("/bild"));
@@ -364,7 +364,7 @@ TEST_F(Editor, CopyPutsTheSurfaceOnTheClipboard) {
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
 }
 
-TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongOnItsLeft) {
+TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
     QWidget mainWindow;
     mainWindow.resize(100, 80);
     mainWindow.show();
@@ -378,6 +378,11 @@ TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongOnItsLeft) {
     m_editor->move(500, 200);
     m_editor->TimerF_Timer();
     EXPECT_EQ(mainWindow.pos(), minimisedAt);
+    // Nothing wakes up while the editor is hidden.
+    EXPECT_TRUE(m_editor->Timer1->isActive());
     m_editor->hide();
     EXPECT_FALSE(m_editor->TimerF->isActive());
+    EXPECT_FALSE(m_editor->Timer1->isActive());
+    FormCap neverShown;
+    EXPECT_FALSE(neverShown.TimerF->isActive() || neverShown.Timer1->isActive());
 }
