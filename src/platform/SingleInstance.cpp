@@ -13,7 +13,8 @@ namespace platform {
 
 namespace {
 const QByteArray ShowRequest = "show\n";
-}
+const QByteArray CaptureRequest = "capture\n";
+} // namespace
 
 QString userRuntimeDir() {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -41,8 +42,11 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().startsWith(ShowRequest.trimmed()))
+                const QByteArray request = client->readAll();
+                if (request.startsWith(ShowRequest.trimmed()))
                     emit showRequested();
+                else if (request.startsWith(CaptureRequest.trimmed()))
+                    emit captureRequested();
                 client->disconnectFromServer();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -58,14 +62,14 @@ SingleInstance::~SingleInstance() {
         m_server->close();
 }
 
-bool SingleInstance::notifyPrimary(int timeoutMs) {
+bool SingleInstance::notifyPrimary(int timeoutMs, Request request) {
     // The primary may still be starting up: keep trying until it listens.
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
         if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(ShowRequest);
+            socket.write(request == Request::Capture ? CaptureRequest : ShowRequest);
             socket.waitForBytesWritten(int(deadline.remainingTime()));
             socket.waitForDisconnected(int(deadline.remainingTime()));
             return true;

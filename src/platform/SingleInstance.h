@@ -18,12 +18,17 @@ public:
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // What a later start asks of the running program.
+    enum class Request { Show, Capture };
+
     bool isPrimary() const { return m_primary; }
-    // From a secondary instance: asks the primary to show itself. False when it did not answer.
-    bool notifyPrimary(int timeoutMs = 3000);
+    // From a secondary instance: passes the request to the primary. False when it did not
+    // answer.
+    bool notifyPrimary(int timeoutMs = 3000, Request request = Request::Show);
 
 signals:
     void showRequested();
+    void captureRequested();
 
 private:
     QString m_socketPath;

@@ -107,10 +107,11 @@ void Form1::buildMenus() {
     m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
     m_zhilfe->setCheckable(true);
 
+    buildHelpMenu();
+
     // The tray menu; it belongs to the menu bar only while the window is hidden.
     mnuMain = menuBar()->addMenu(QStringLiteral("Main"));
-    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"));
-    mnuInfo->setEnabled(false); // the about box is not part of this build yet
+    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"), this, &Form1::mnuInfo_Click);
     mnuMain->addSeparator();
     mnuShow = mnuMain->addAction(QStringLiteral("Programm öffnen"), this, &Form1::mnuShow_Click);
     mnuHide =

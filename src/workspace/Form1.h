@@ -51,6 +51,14 @@ public:
     void m_cap_Click();
     // The same from the tray; a confirmed capture also shows the program.
     void mnuCapture_Click();
+    // The about box, from the tray and from the "&?" menu.
+    void mnuInfo_Click();
+    void m_info_Click();
+    // The help in the browser, at the program's topic.
+    void m_hilfe_Click();
+    // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
+    // capture is already running.
+    void captureRequested();
 
     // Controls of the capture frame and zoom view.
     QSlider *Slider1 = nullptr;
@@ -68,6 +76,9 @@ public:
     QAction *m_ende = nullptr;
     QMenu *mh_opt = nullptr;
     QAction *m_zhilfe = nullptr;
+    QMenu *mh_hilfe = nullptr;
+    QAction *m_hilfe = nullptr;
+    QAction *m_info = nullptr;
     QMenu *mnuMain = nullptr;
     QAction *mnuInfo = nullptr;
     QAction *mnuShow = nullptr;
@@ -119,6 +130,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildTray();
+    void buildHelpMenu();
     void TimerF_Timer();
     void Form_Unload();
     void placeHandles();

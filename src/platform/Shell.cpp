@@ -1,0 +1,99 @@
+#include "Shell.h"
+
+#include "MessageBox.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+UrlOpener &urlOpener() {
+    static UrlOpener opener;
+    return opener;
+}
+
+ProgramStarter &programStarter() {
+    static ProgramStarter starter;
+    return starter;
+}
+
+bool openUrl(const QUrl &url) {
+    if (urlOpener())
+        return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void setUrlOpener(UrlOpener opener) {
+    urlOpener() = std::move(opener);
+}
+
+void setProgramStarter(ProgramStarter starter) {
+    programStarter() = std::move(starter);
+}
+
+bool isOpenableAddress(const QString &address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto")
+        return !url.path().isEmpty();
+    return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+bool ShellOpen(const QString &address, QWidget *owner) {
+    if (!isOpenableAddress(address)) {
+        // A file or program address could run something on the user's machine.
+        MsgBox(QStringLiteral("Diese Adresse wird nicht geöffnet: „%1“\nNur Web- und "
+                              "E-Mail-Adressen (http, https, mailto) werden geöffnet.")
+                   .arg(address),
+               vbExclamation, {}, owner);
+        return false;
+    }
+    openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+    return true;
+}
+
+bool StartProgram(const QString &path) {
+    if (programStarter())
+        return programStarter()(path);
+    if (path.isEmpty())
+        return false;
+    return QProcess::startDetached(path, {});
+}
+
+QString findProgramFile(const QString &name) {
+    QStringList folders;
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!config.isEmpty())
+        folders << config + QStringLiteral("/quilma");
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    folders << QStringLiteral(QUILMA_DATA_DIR);
+    for (const QString &folder : folders) {
+        const QFileInfo file(folder + QLatin1Char('/') + name);
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return {};
+}
+
+void HtmlHelp(const QString &topic) {
+    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
+    const QString path = findProgramFile(QStringLiteral("help/") + topic.left(hash));
+    if (path.isEmpty())
+        return;
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0)
+        url.setFragment(topic.mid(hash + 1));
+    openUrl(url);
+}
+
+} // namespace platform
