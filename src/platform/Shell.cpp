@@ -49,6 +49,9 @@ bool isOpenableAddress(const QString &address) {
 }
 
 bool ShellOpen(const QString &address, QWidget *owner) {
+    // Nothing to open, as the desktop would do with an empty address.
+    if (address.trimmed().isEmpty())
+        return false;
     if (!isOpenableAddress(address)) {
         // A file or program address could run something on the user's machine.
         MsgBox(QStringLiteral("Diese Adresse wird nicht geöffnet: „%1“\nNur Web- und "
