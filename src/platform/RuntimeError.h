@@ -2,20 +2,20 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace platform {
 
-// A run-time error with its number, as the program's error handlers report it.
+// A run-time error as the commands raise and trap it: a number and a description. Callers
+// that only care whether something failed catch std::exception.
 class RuntimeError : public std::runtime_error {
 public:
-    RuntimeError(int number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number) {}
-    int number() const { return m_number; }
-    QString description() const { return QString::fromStdString(what()); }
+    RuntimeError(std::int32_t number, const QString &description)
+        : std::runtime_error(description.toStdString()), Number(number), Description(description) {}
 
-private:
-    int m_number;
+    std::int32_t Number;
+    QString Description;
 };
 
 } // namespace platform

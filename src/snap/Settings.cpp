@@ -63,6 +63,12 @@ QString readPhoneProfile() {
     return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
 }
 
+// Blanks at the ends are kept: they can belong to a folder's name.
+QString readLastFolder() {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                               lastFolder.name.toString());
+}
+
 void writeCaptureWidth(std::int32_t pixels) {
     writeText(captureWidth, QString::number(pixels));
 }
@@ -77,6 +83,10 @@ void writeCaptureHelp(bool on) {
 
 void writePhoneProfile(const QString &name) {
     writeText(phoneProfile, name);
+}
+
+void writeLastFolder(const QString &folder) {
+    writeText(lastFolder, folder);
 }
 
 } // namespace settings

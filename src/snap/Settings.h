@@ -26,6 +26,8 @@ inline constexpr Setting<bool> captureHelp{
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> lastFolder{
+    u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -38,10 +40,12 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
+void writeLastFolder(const QString &folder);
 
 } // namespace settings

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "CD_File.h"
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
@@ -35,6 +36,7 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     buildControls();
     buildMenus();
     connectZoomView();
+    connectLoading();
     setFixedSize(sizeHint());
 
     TimerF = new QTimer(this);
@@ -101,7 +103,14 @@ void Form1::buildControls() {
 
 void Form1::buildMenus() {
     mh_datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    m_laden = mh_datei->addAction(QStringLiteral("&Laden"), this, &Form1::m_laden_Click);
+    m_laden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mh_datei->addSeparator();
     m_ende = mh_datei->addAction(QStringLiteral("&Beenden"), this, &Form1::m_ende_Click);
+
+    mh_bearb = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    m_einfuegen = mh_bearb->addAction(QStringLiteral("&Einfügen"), this, &Form1::m_einfuegen_Click);
+    m_einfuegen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
 
     mh_opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
     m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
@@ -159,6 +168,7 @@ void Form1::Form_Load() {
     showCaptureFrame(m_zhilfe->isChecked());
     Imgh->resize(snap::CaptureWidth, snap::CaptureHeight);
     placeHandles();
+    CD_File::CancelError = true;
 
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 

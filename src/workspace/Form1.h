@@ -16,6 +16,7 @@ class QFrame;
 class QImage;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QScrollBar;
 class QSlider;
@@ -59,6 +60,11 @@ public:
     // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
     // capture is already running.
     void captureRequested();
+    // A picture file chosen in the open dialog, the clipboard's picture, or dropped files
+    // (the last readable one stays) becomes the workspace's picture.
+    void m_laden_Click();
+    void m_einfuegen_Click();
+    void picImage_OLEDragDrop(const QMimeData *data);
 
     // Controls of the capture frame and zoom view.
     QSlider *Slider1 = nullptr;
@@ -73,7 +79,10 @@ public:
 
     // Menus
     QMenu *mh_datei = nullptr;
+    QAction *m_laden = nullptr;
     QAction *m_ende = nullptr;
+    QMenu *mh_bearb = nullptr;
+    QAction *m_einfuegen = nullptr;
     QMenu *mh_opt = nullptr;
     QAction *m_zhilfe = nullptr;
     QMenu *mh_hilfe = nullptr;
@@ -142,6 +151,8 @@ private:
     void keepGrabMemoryAWhile();
 
     void connectZoomView();
+    void connectLoading();
+    void resetZoom();
     void Render();
     void Slider1_Change();
     void VScroll1_Change();

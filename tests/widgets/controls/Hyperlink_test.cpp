@@ -154,7 +154,7 @@ TEST_F(HyperlinkTest, SettingClickedInDesignModeRaisesError387) {
         m_link->setClicked(true);
         ADD_FAILURE() << "no error";
     } catch (const platform::RuntimeError &error) {
-        EXPECT_EQ(error.number(), 387);
+        EXPECT_EQ(error.Number, 387);
     }
     EXPECT_FALSE(m_link->Clicked());
     m_link->setUserMode(true);
