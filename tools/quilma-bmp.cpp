@@ -1,6 +1,7 @@
 // Resamples a 24-bit bitmap file the way the zoom does:
 //   quilma-bmp resample IN.bmp OUT.bmp WIDTH HEIGHT
 #include "BmpFile.h"
+#include "PictureLimit.h"
 #include "cDIBSection.h"
 
 #include <QString>
@@ -30,6 +31,13 @@ int main(int argc, char **argv) {
     const int height = QString::fromLocal8Bit(argv[5]).toInt(&heightOk);
     if (!widthOk || !heightOk || width <= 0 || height <= 0)
         return failWith(QStringLiteral("WIDTH and HEIGHT must be whole numbers above 0"));
+    if (!isWithinPictureLimit(width, height))
+        return failWith(QStringLiteral("%1 x %2 pixels is larger than the program's pictures "
+                                       "can be (sides up to %3, at most %4 MB)")
+                            .arg(width)
+                            .arg(height)
+                            .arg(MaxPictureSide)
+                            .arg(MaxPictureBytes >> 20));
 
     cDIBSection source;
     QString error;

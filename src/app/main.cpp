@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "Form1.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,11 +42,28 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance(QStringLiteral("quilma"));
-    if (!instance.isPrimary())
-        return instance.notifyPrimary(3000, capture ? platform::SingleInstance::Request::Capture
-                                                    : platform::SingleInstance::Request::Show)
-                   ? 0
-                   : 1;
+    switch (instance.start(capture ? platform::SingleInstance::CaptureRequest
+                                   : platform::SingleInstance::ShowRequest)) {
+    case platform::SingleInstance::Outcome::Delivered:
+        return 0;
+    case platform::SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 1;
+    case platform::SingleInstance::Outcome::Running:
+        break;
+    }
+    // Ending by a signal takes the road of "Beenden"; one that comes during the start-up
+    // waits until the program stands.
+    platform::TerminationSignals termination;
+    Form1 *loaded = nullptr;
+    bool endWhenLoaded = false;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
+                     [&loaded, &endWhenLoaded] {
+                         if (loaded)
+                             loaded->mnuExit_Click();
+                         else
+                             endWhenLoaded = true;
+                     });
 
     // Qt's own dialogs and buttons in German, like the rest of the program.
     QTranslator qtGerman;
@@ -54,14 +72,23 @@ int main(int argc, char **argv) {
         QApplication::installTranslator(&qtGerman);
 
     Form1 form;
-    QObject::connect(&instance, &platform::SingleInstance::showRequested, &form,
-                     &Form1::mnuShow_Click);
-    // Queued: the capture waits for the user, and the asking program should not wait with it.
-    QObject::connect(&instance, &platform::SingleInstance::captureRequested, &form,
-                     &Form1::captureRequested, Qt::QueuedConnection);
     QObject::connect(&form, &Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
-    if (capture)
+    // A start that came while this one was starting is answered now that it is ready.
+    QObject::connect(&instance, &platform::SingleInstance::requestReceived, &form,
+                     [&form](const QByteArray &request) {
+                         if (request == platform::SingleInstance::ShowRequest)
+                             form.mnuShow_Click();
+                         // Queued: the capture waits for the user, and the request's
+                         // connection should not wait with it.
+                         else if (request == platform::SingleInstance::CaptureRequest)
+                             QTimer::singleShot(0, &form, &Form1::captureRequested);
+                     });
+    instance.acceptRequests();
+    loaded = &form;
+    if (endWhenLoaded)
+        form.mnuExit_Click();
+    else if (capture)
         QTimer::singleShot(0, &form, &Form1::captureRequested);
     return QApplication::exec();
 }

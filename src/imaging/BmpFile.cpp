@@ -54,6 +54,9 @@ bool readBmpFile(const QString &path, cDIBSection &picture, QString *error) {
         readU32(p + 14) < std::uint32_t(kInfoHeaderBytes))
         return fail(error, QStringLiteral("%1 is not a bitmap file").arg(path));
     const std::uint32_t offset = readU32(p + 10);
+    // Pixels start behind both headers; an offset inside them would read headers as pixels.
+    if (std::int64_t(offset) < std::int64_t(kFileHeaderBytes) + readU32(p + 14))
+        return fail(error, QStringLiteral("%1: the pixels start inside the headers").arg(path));
     const std::int32_t width = std::int32_t(readU32(p + 18));
     const std::int32_t height = std::int32_t(readU32(p + 22));
     if (readU16(p + 26) != 1 || readU16(p + 28) != 24 || readU32(p + 30) != 0)

@@ -16,8 +16,11 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
-std::int32_t readNumber(const Setting<std::int32_t> &setting) {
-    return numberFromText(readText(setting)).value_or(setting.defaultValue);
+std::int32_t readNumber(const NumberSetting &setting) {
+    const auto number = numberFromText(readText(setting));
+    return number && *number >= setting.minimum && *number <= setting.maximum
+               ? *number
+               : setting.defaultValue;
 }
 
 } // namespace

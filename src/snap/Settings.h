@@ -3,6 +3,8 @@
 // Every setting the program keeps. All live under HKEY_CURRENT_USER\Quilma as text values
 // and are read and written only through the functions below.
 
+#include "PictureLimit.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -17,10 +19,17 @@ template <typename T> struct Setting {
     const char *meaning;
 };
 
-inline constexpr Setting<std::int32_t> captureWidth{u"Breite", 128,
-                                                    "capture width in pixels, decimal text"};
-inline constexpr Setting<std::int32_t> captureHeight{u"Höhe", 128,
-                                                     "capture height in pixels, decimal text"};
+// A number with the range it must lie in; anything outside counts as absent.
+struct NumberSetting : Setting<std::int32_t> {
+    std::int32_t minimum, maximum;
+};
+
+// A capture picture's side: zero or negative makes no picture, and far beyond any screen
+// it would only cost memory.
+inline constexpr NumberSetting captureWidth{
+    {u"Breite", 128, "capture width in pixels, decimal text"}, 1, MaxPictureSide};
+inline constexpr NumberSetting captureHeight{
+    {u"Höhe", 128, "capture height in pixels, decimal text"}, 1, MaxPictureSide};
 inline constexpr Setting<bool> captureHelp{
     u"CHilfe", false, "capture frame and its handles shown: \"-1\" on, \"0\" off"};
 inline constexpr Setting<QStringView> phoneProfile{

@@ -103,7 +103,7 @@ void Form1::takeSelectionIntoEditor() {
 
     snap::EditorShown = true;
     editor.setWindowTitle(
-        QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));
+        QStringLiteral("Capturebild %1 * %2 px").arg(snap::SelWidth).arg(snap::SelHeight));
     platform::setScreenMousePointer(platform::vbDefault);
 }
 

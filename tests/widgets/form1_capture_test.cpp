@@ -175,3 +175,37 @@ TEST_F(Form1Capture, AScreenThatCannotBeReadIsReportedInsteadOfSelectingBlack) {
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_TRUE(m_form.Imgh->isVisibleTo(m_form.picImage));
 }
+
+// Sizes beyond 1 ... 65535 count as absent; a size larger than the desktop is captured
+// at the desktop's size.
+TEST(Form1CaptureSize, StoredSizesOutOfRangeGive128AndLargerThanTheDesktopGiveTheDesktop) {
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    const struct Case {
+        const char *stored;
+        int expected; // 0: the desktop's size
+    } cases[] = {
+        {"0", 128},           {"-5", 128},  {"65536", 128}, {"2147483647", 128},
+        {"-2147483648", 128}, {"65535", 0}, {"1", 1},       {"176", 176},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        TemporaryConfigHome config;
+        for (const char *name : {"Breite", "Höhe"})
+            snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                 QString::fromUtf8(name), QString::fromUtf8(c.stored));
+        platform::setScreenGrabber(platform::createImageScreenGrabber(stripedDesktop()));
+        Form1 form;
+        form.Form_Load();
+        const QSize size = c.expected ? QSize(c.expected, c.expected) : desktop;
+        EXPECT_EQ(form.Imgh->size(), c.expected ? size : QSize(65535, 65535));
+
+        frmFullScr::instance().setFramePosition(0, 0);
+        pressInSelectionWhenShown(Qt::Key_Return);
+        form.m_cap_Click();
+        ASSERT_TRUE(snap::RegionConfirmed);
+        EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), size);
+        EXPECT_EQ(form.formCap()->picS->picture().size(), size);
+        EXPECT_EQ(form.formCap()->windowTitle(),
+                  QStringLiteral("Capturebild %1 * %2 px").arg(size.width()).arg(size.height()));
+    }
+}
