@@ -1,12 +1,10 @@
 #include "Shell.h"
 
 #include "MessageBox.h"
+#include "ProgramFiles.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 namespace platform {
 
@@ -70,22 +68,6 @@ bool StartProgram(const QString &path) {
     if (path.isEmpty())
         return false;
     return QProcess::startDetached(path, {});
-}
-
-QString findProgramFile(const QString &name) {
-    QStringList folders;
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (!config.isEmpty())
-        folders << config + QStringLiteral("/quilma");
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    folders << QStringLiteral(QUILMA_DATA_DIR);
-    for (const QString &folder : folders) {
-        const QFileInfo file(folder + QLatin1Char('/') + name);
-        if (file.isFile())
-            return file.absoluteFilePath();
-    }
-    return {};
 }
 
 void HtmlHelp(const QString &topic) {

@@ -24,10 +24,6 @@ bool StartProgram(const QString &path);
 // browser. A missing help file passes silently.
 void HtmlHelp(const QString &topic);
 
-// Where a file shipped with the program is found: the user's $XDG_CONFIG_HOME/quilma/,
-// the program's folder, then the installed data folder. Empty when it is nowhere.
-QString findProgramFile(const QString &name);
-
 // Tests replace what reaches the desktop; an empty function restores the real one.
 using UrlOpener = std::function<bool(const QUrl &)>;
 void setUrlOpener(UrlOpener opener);

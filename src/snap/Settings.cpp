@@ -16,6 +16,11 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
+QString readTextOrDefault(const Setting<QStringView> &setting) {
+    const QString text = readText(setting);
+    return text.isEmpty() ? setting.defaultValue.toString() : text;
+}
+
 std::int32_t readNumber(const NumberSetting &setting) {
     const auto number = numberFromText(readText(setting));
     return number && *number >= setting.minimum && *number <= setting.maximum
@@ -62,8 +67,23 @@ bool readCaptureHelp() {
 }
 
 QString readPhoneProfile() {
-    const QString name = readText(phoneProfile);
-    return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
+    return readTextOrDefault(phoneProfile);
+}
+
+QString readWebcamSource() {
+    return readTextOrDefault(webcamSource);
+}
+
+QString readShopName() {
+    return readTextOrDefault(shopName);
+}
+
+QString readShopAddress() {
+    return readTextOrDefault(shopAddress);
+}
+
+QString readShopPage() {
+    return readTextOrDefault(shopPage);
 }
 
 // Blanks at the ends are kept: they can belong to a folder's name.

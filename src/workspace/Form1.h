@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureFrame.h"
 #include "PictureArea.h"
 
 #include <QMainWindow>
@@ -8,9 +9,14 @@
 #include <cstdint>
 #include <memory>
 
+namespace platform {
+class Webcam;
+}
+
 class FormCap;
 class cDIBSection;
 class PictureBox;
+class QAbstractButton;
 class QAction;
 class QFrame;
 class QImage;
@@ -41,6 +47,8 @@ public:
 
     FormCap *formCap() const { return m_formCap.get(); }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The camera of the webcam preview; null until it is first started.
+    const platform::Webcam *webcam() const { return m_webcam.get(); }
 
     // Commands
     void m_ende_Click();
@@ -60,6 +68,16 @@ public:
     // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
     // capture is already running.
     void captureRequested();
+    // The frame capture with the main window minimised first; the frame keeps its place.
+    void m_vcap_Click();
+    // The whole screen becomes the workspace picture, through the clipboard and paste.
+    void m_gesCap_Click();
+    // The size dialog; OK there resizes the capture frame.
+    void m_groesse_Click();
+    // Webcam: the preview shows a frame every 200 ms; Stop takes the last one as the picture.
+    void cmdStart_Click();
+    void tmrMain_Timer();
+    void cmdStop_Click();
     // A picture file chosen in the open dialog, the clipboard's picture, or dropped files
     // (the last readable one stays) becomes the workspace's picture.
     void m_laden_Click();
@@ -74,16 +92,25 @@ public:
     PictureBox *picsav = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QScrollBar *HScroll1 = nullptr;
-    QFrame *Imgh = nullptr;
+    CaptureFrame *Imgh = nullptr;
     std::array<PictureBox *, 4> Node{};
+
+    // "&Stop/Foto": ends the webcam preview; shown only while it runs.
+    QAbstractButton *cmdStop = nullptr;
+    QTimer *tmrMain = nullptr;
 
     // Menus
     QMenu *mh_datei = nullptr;
     QAction *m_laden = nullptr;
     QAction *m_ende = nullptr;
     QMenu *mh_bearb = nullptr;
+    QAction *m_vcap = nullptr;
+    QAction *m_cap = nullptr;
+    QAction *m_gesCap = nullptr;
+    QAction *cmdStart = nullptr;
     QAction *m_einfuegen = nullptr;
     QMenu *mh_opt = nullptr;
+    QAction *m_groesse = nullptr;
     QAction *m_zhilfe = nullptr;
     QMenu *mh_hilfe = nullptr;
     QAction *m_hilfe = nullptr;
@@ -140,9 +167,13 @@ private:
     void buildMenus();
     void buildTray();
     void buildHelpMenu();
+    void connectEditorHelp();
     void TimerF_Timer();
     void Form_Unload();
     void placeHandles();
+    void sizeCaptureFrame();
+    bool captureRegion();
+    void buildWebcam();
     void showCaptureFrame(bool visible);
     void centreHorizontally();
     QPoint captureFrameOnScreen() const;
@@ -168,6 +199,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *TimerF = nullptr;
     QTimer *m_releaseGrabMemory = nullptr;
+    std::unique_ptr<platform::Webcam> m_webcam;
     bool m_unloaded = false;
 
     // The unzoomed picture of picsav as a buffer, kept while picsav's picture is the same,

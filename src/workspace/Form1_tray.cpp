@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "FormCap.h"
 #include "Shell.h"
 #include "frmAbout.h"
 #include "frmFullScr.h"
@@ -19,6 +20,13 @@ void Form1::buildHelpMenu() {
     m_hilfe->setShortcut(Qt::Key_F1);
     mh_hilfe->addSeparator();
     m_info = mh_hilfe->addAction(QStringLiteral("&Info"), this, &Form1::m_info_Click);
+}
+
+// The editor's "&Hilfe" and "&Info" are the same as the main window's.
+void Form1::connectEditorHelp() {
+    connect(m_formCap.get(), &FormCap::helpRequested, this, &Form1::m_hilfe_Click);
+    connect(m_formCap.get(), &FormCap::infoRequested, this,
+            [this] { frmAbout::showModal(m_formCap.get()); });
 }
 
 void Form1::m_hilfe_Click() {

@@ -153,3 +153,21 @@ TEST_F(Form1Tray, ACaptureAskedForWhileADialogIsOpenIsLeftOut) {
     m_form.m_info->trigger();
     EXPECT_TRUE(asked);
 }
+
+TEST_F(Form1Tray, TheEditorsHelpAndInfoOpenTheSameHelpAndAboutBox) {
+    const QString help = m_config.path() + QStringLiteral("/quilma/help/quilma.htm");
+    QDir().mkpath(QFileInfo(help).path());
+    QFile(help).open(QIODevice::WriteOnly);
+    m_form.formCap()->m_hilfe->trigger();
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (auto *box = qobject_cast<frmAbout *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->close();
+        }
+    });
+    m_form.formCap()->m_info->trigger();
+    EXPECT_EQ(title, QStringLiteral("Info zu Quilma"));
+}
