@@ -11,6 +11,7 @@ NOISE=$(mktemp /tmp/quilma-noise.XXXXXX.png)
 convert -size 1280x720 xc: +noise Random -depth 8 "PNG24:$NOISE"
 WL_BACKGROUND=$NOISE
 . "$(dirname "$0")/wayland-session.sh"
+. "$(dirname "$0")/picture-match.sh"
 rm -f "$NOISE"
 fail() { wl_fail "$@"; }
 export QT_QPA_PLATFORM=xcb
@@ -46,13 +47,6 @@ xwd -silent -id "$EDITOR" | convert xwd:- "$WL_DIR/editor.png"
 
 # The frame starts at (20, 20).
 convert "$WL_DIR/before.png" -crop 128x128+20+20 +repage "$WL_DIR/expected.png"
-convert "$WL_DIR/expected.png" -crop 16x16+0+0 +repage "$WL_DIR/corner.png"
-found=$(compare -metric AE -subimage-search "$WL_DIR/editor.png" "$WL_DIR/corner.png" null: 2>&1 || true)
-case "$found" in
-"0 "*) at=${found#*@ } ;;
-*) fail "the editor does not show the portal's pixels: $found" ;;
-esac
-convert "$WL_DIR/editor.png" -crop "128x128+${at%,*}+${at#*,}" +repage "$WL_DIR/shown.png"
-differing=$(compare -metric AE "$WL_DIR/shown.png" "$WL_DIR/expected.png" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "$differing of the 128 x 128 pixels differ from the portal's screenshot"
+at=$(locate_picture "$WL_DIR/editor.png" "$WL_DIR/expected.png" "$WL_DIR") ||
+    fail "the editor does not show the portal's pixels: $at"
 echo "PASS (found at $at)"
