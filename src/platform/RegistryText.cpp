@@ -13,8 +13,8 @@ QString folded(const QString &name) {
     return name.toCaseFolded();
 }
 
-bool isValidUtf8(const QByteArray &bytes) {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+bool isValidUtf8(QByteArrayView bytes) {
+    return bytes.isValidUtf8();
 }
 
 int hexDigit(char c) {
@@ -262,10 +262,18 @@ std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, Par
     Hive hive;
     Key *current = nullptr;
     bool headerSeen = false;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Lines are views into the text: one allocation per line would dominate a large file.
+    std::vector<QByteArrayView> lines;
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        lines.push_back(QByteArrayView(bytes).sliced(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
         error.line = int(i + 1);
-        QByteArray line = lines[i].trimmed();
+        QByteArray line = lines[i].trimmed().toByteArray();
         if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
             line = line.mid(3).trimmed();
         // Long hex lists continue on the next line after a backslash.
