@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "Form1.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -6,11 +7,28 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
 
 int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action == CommandLine::Action::Help) {
+        std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (line.action == CommandLine::Action::Invalid) {
+        std::fprintf(stderr, "quilma: unbekanntes Argument „%s“\n\n%s",
+                     line.offending.toLocal8Bit().constData(),
+                     commandLineHelp().toLocal8Bit().constData());
+        return 2;
+    }
+    const bool capture = line.action == CommandLine::Action::Capture;
+
     // The selection window must lie over the whole desktop at exact screen positions,
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -24,7 +42,8 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance(QStringLiteral("quilma"));
-    switch (instance.start(platform::SingleInstance::ShowRequest)) {
+    switch (instance.start(capture ? platform::SingleInstance::CaptureRequest
+                                   : platform::SingleInstance::ShowRequest)) {
     case platform::SingleInstance::Outcome::Delivered:
         return 0;
     case platform::SingleInstance::Outcome::Failed:
@@ -60,10 +79,16 @@ int main(int argc, char **argv) {
                      [&form](const QByteArray &request) {
                          if (request == platform::SingleInstance::ShowRequest)
                              form.mnuShow_Click();
+                         // Queued: the capture waits for the user, and the request's
+                         // connection should not wait with it.
+                         else if (request == platform::SingleInstance::CaptureRequest)
+                             QTimer::singleShot(0, &form, &Form1::captureRequested);
                      });
     instance.acceptRequests();
     loaded = &form;
     if (endWhenLoaded)
         form.mnuExit_Click();
+    else if (capture)
+        QTimer::singleShot(0, &form, &Form1::captureRequested);
     return QApplication::exec();
 }

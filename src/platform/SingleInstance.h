@@ -27,6 +27,8 @@ public:
     };
 
     static inline const QByteArray ShowRequest = "show";
+    // The tray's "Capture", asked for by a desktop shortcut.
+    static inline const QByteArray CaptureRequest = "capture";
 
     // name: file name of the lock and socket in the runtime folder.
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);

@@ -128,19 +128,11 @@ void Form1::buildMenus() {
     m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
     m_zhilfe->setCheckable(true);
 
-    mh_hilfe = menuBar()->addMenu(QStringLiteral("&?"));
-    m_hilfe = mh_hilfe->addAction(QStringLiteral("&Hilfe"));
-    m_hilfe->setShortcut(QKeySequence(Qt::Key_F1));
-    mh_hilfe->addSeparator();
-    m_info = mh_hilfe->addAction(QStringLiteral("&Info"));
-    // Help and the about box are not part of this build yet.
-    m_hilfe->setEnabled(false);
-    m_info->setEnabled(false);
+    buildHelpMenu();
 
     // The tray menu; it belongs to the menu bar only while the window is hidden.
     mnuMain = menuBar()->addMenu(QStringLiteral("Main"));
-    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"));
-    mnuInfo->setEnabled(false); // the about box is not part of this build yet
+    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"), this, &Form1::mnuInfo_Click);
     mnuMain->addSeparator();
     mnuShow = mnuMain->addAction(QStringLiteral("Programm öffnen"), this, &Form1::mnuShow_Click);
     mnuHide =
@@ -173,6 +165,7 @@ void Form1::buildTray() {
 void Form1::Form_Load() {
     // The editor's paint settings (this also creates the hidden editor).
     m_formCap = std::make_unique<FormCap>();
+    connectEditorHelp();
     m_formCap->setDockPartner(this);
     snap::FillStyleSetting = 0;
     snap::PenWidth = 1.0;

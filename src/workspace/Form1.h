@@ -60,6 +60,14 @@ public:
     void m_cap_Click();
     // The same from the tray; a confirmed capture also shows the program.
     void mnuCapture_Click();
+    // The about box, from the tray and from the "&?" menu.
+    void mnuInfo_Click();
+    void m_info_Click();
+    // The help in the browser, at the program's topic.
+    void m_hilfe_Click();
+    // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
+    // capture is already running.
+    void captureRequested();
     // The frame capture with the main window minimised first; the frame keeps its place.
     void m_vcap_Click();
     // The whole screen becomes the workspace picture, through the clipboard and paste.
@@ -158,6 +166,8 @@ private:
     void buildControls();
     void buildMenus();
     void buildTray();
+    void buildHelpMenu();
+    void connectEditorHelp();
     void TimerF_Timer();
     void Form_Unload();
     void placeHandles();
