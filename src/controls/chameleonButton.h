@@ -95,6 +95,9 @@ public:
     QString FontName() const { return font().family(); }
     void setFontName(const QString &name);
 
+    // Room for the caption, and at least the 81 x 25 pixels of the forms' buttons.
+    QSize sizeHint() const override;
+
     // The container shows this button as its default button.
     bool shownAsDefault() const { return m_shownAsDefault; }
     void setShownAsDefault(bool on);

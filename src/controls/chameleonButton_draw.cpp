@@ -61,6 +61,14 @@ void chameleonButton::CalcTextRects() {
                                picture.height(), m_picturePosition);
 }
 
+QSize chameleonButton::sizeHint() const {
+    constexpr int minWidth = 81, minHeight = 25, padding = 8;
+    const PixelRect inset = captionArea(m_buttonType, 0, 0);
+    const QSize text = measureCaption(font(), m_caption, 0x7FFF);
+    return QSize(std::max(minWidth, text.width() + 2 * inset.left + 2 * padding),
+                 std::max(minHeight, text.height() + 2 * inset.top + padding));
+}
+
 void chameleonButton::MakeRegion() {
     const std::vector<RowSpan> rows = chameleon::MakeRegion(m_buttonType, Wi, He);
     if (pixelCount(rows) == Wi * He) {
