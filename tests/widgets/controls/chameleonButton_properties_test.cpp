@@ -78,3 +78,37 @@ TEST(chameleonButtonProperties, SystemSchemeFollowsThePalette) {
     button.setPalette(QApplication::palette());
     EXPECT_EQ(button.colorSet().face, 0x123456u);
 }
+
+TEST(chameleonButtonProperties, PicturesLeaveTheirMaskColourTransparentAndGreyWhenDisabled) {
+    QWidget form;
+    auto *button = new chameleonButton(&form);
+    button->ReadProperties(PropertyBag{{"btype", 10}, {"coltype", 3}});
+    button->setGeometry(0, 0, 40, 20);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    picture.setPixel(4, 4, qRgb(0xC0, 0xC0, 0xC0)); // the mask colour
+    picture.setPixel(5, 4, qRgb(0xC0, 0xC0, 0xC1));
+    button->setPictureNormal(picture);
+    form.show();
+
+    // Look 10 is the face alone; the picture is centred: from (16, 6).
+    QImage shown = button->grab().toImage();
+    const QRgb face = qRgb(0xC0, 0xC0, 0xC0);
+    EXPECT_EQ(shown.pixel(16, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(20, 10), face);
+    EXPECT_EQ(shown.pixel(21, 10), qRgb(0xC0, 0xC0, 0xC1));
+    EXPECT_EQ(shown.pixel(15, 6), face);
+
+    button->setUseMaskColor(false);
+    button->setBackColor(0);
+    button->setColorScheme(2);
+    shown = button->grab().toImage();
+    EXPECT_EQ(shown.pixel(20, 10), qRgb(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(shown.pixel(19, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 0)) << "custom face";
+
+    button->setEnabled(false);
+    const QRgb greyed = button->grab().toImage().pixel(16, 6);
+    EXPECT_EQ(qRed(greyed), qGreen(greyed));
+    EXPECT_EQ(qGreen(greyed), qBlue(greyed));
+}
