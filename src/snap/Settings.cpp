@@ -16,6 +16,11 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
+QString readTextOrDefault(const Setting<QStringView> &setting) {
+    const QString text = readText(setting);
+    return text.isEmpty() ? setting.defaultValue.toString() : text;
+}
+
 std::int32_t readNumber(const Setting<std::int32_t> &setting) {
     return numberFromText(readText(setting)).value_or(setting.defaultValue);
 }
@@ -59,8 +64,29 @@ bool readCaptureHelp() {
 }
 
 QString readPhoneProfile() {
-    const QString name = readText(phoneProfile);
-    return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
+    return readTextOrDefault(phoneProfile);
+}
+
+QString readWebcamSource() {
+    return readTextOrDefault(webcamSource);
+}
+
+QString readShopName() {
+    return readTextOrDefault(shopName);
+}
+
+QString readShopAddress() {
+    return readTextOrDefault(shopAddress);
+}
+
+QString readShopPage() {
+    return readTextOrDefault(shopPage);
+}
+
+// Blanks at the ends are kept: they can belong to a folder's name.
+QString readLastFolder() {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                               lastFolder.name.toString());
 }
 
 void writeCaptureWidth(std::int32_t pixels) {
@@ -77,6 +103,10 @@ void writeCaptureHelp(bool on) {
 
 void writePhoneProfile(const QString &name) {
     writeText(phoneProfile, name);
+}
+
+void writeLastFolder(const QString &folder) {
+    writeText(lastFolder, folder);
 }
 
 } // namespace settings

@@ -26,6 +26,21 @@ inline constexpr Setting<bool> captureHelp{
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> webcamSource{
+    u"Webcam", u"v4l2src",
+    "GStreamer source of the webcam preview, an element with its properties as on a "
+    "gst-launch line; the default is the first V4L2 camera"};
+inline constexpr Setting<QStringView> lastFolder{
+    u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
+
+// The shop the editor's banner advertises; neutral until configured.
+inline constexpr Setting<QStringView> shopName{u"Shop", u"Handyladen",
+                                               "shop named in the editor's banner"};
+inline constexpr Setting<QStringView> shopAddress{u"ShopAdresse", u"www.example.com",
+                                                  "web address shown in the banner"};
+inline constexpr Setting<QStringView> shopPage{
+    u"ShopSeite", u"https://www.example.com/",
+    "page a click on the banner opens; only http and https addresses are opened"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -38,10 +53,18 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+// Without blanks at its ends.
+QString readWebcamSource();
+// Without blanks at their ends; the default when absent or blank.
+QString readShopName();
+QString readShopAddress();
+QString readShopPage();
+QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
+void writeLastFolder(const QString &folder);
 
 } // namespace settings

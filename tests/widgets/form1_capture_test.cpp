@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "FormCap.h"
+#include "FormHelpers.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
 #include "ScreenGrabber.h"
@@ -17,28 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage stripedDesktop() {
-    const QSize size = QGuiApplication::primaryScreen()->virtualGeometry().size();
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((3 * x) & 0xFF, (5 * y) & 0xFF, (x ^ y) & 0xFF));
-    return image;
-}
-
-// Presses a key in the selection window once it is on the screen.
-void pressInSelectionWhenShown(Qt::Key key) {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, key] {
-        frmFullScr &selection = frmFullScr::instance();
-        if (!selection.isVisible())
-            return;
-        QTest::keyClick(&selection, key);
-        poll->deleteLater();
-    });
-    poll->start(10);
-}
 
 class Form1Capture : public ::testing::Test {
 protected:
