@@ -6,12 +6,12 @@
 #include "ScreenGrabber.h"
 #include "TemporaryConfigHome.h"
 #include "Webcam.h"
+#include "chameleonButton.h"
 #include "frmSize.h"
 #include "snap.h"
 
 #include "Form1.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
