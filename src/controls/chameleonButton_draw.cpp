@@ -62,11 +62,11 @@ void chameleonButton::CalcTextRects() {
 }
 
 QSize chameleonButton::sizeHint() const {
-    constexpr int minWidth = 81, minHeight = 25, padding = 8;
+    constexpr int minWidth = 81, minHeight = 25, padX = 8, padY = 2;
     const PixelRect inset = captionArea(m_buttonType, 0, 0);
     const QSize text = measureCaption(font(), m_caption, 0x7FFF);
-    return QSize(std::max(minWidth, text.width() + 2 * inset.left + 2 * padding),
-                 std::max(minHeight, text.height() + 2 * inset.top + padding));
+    return QSize(std::max(minWidth, text.width() + 2 * (inset.left + padX)),
+                 std::max(minHeight, text.height() + 2 * (inset.top + padY)));
 }
 
 void chameleonButton::MakeRegion() {
