@@ -14,7 +14,8 @@ inline void ensureApplication() {
     static int argc = 1;
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit, after Qt's own globals are gone, its destructor crashes.
+    new QApplication(argc, argv);
 }
 
 // A figure in KiB from /proc/self/status, e.g. "VmHWM:" (peak resident) or "VmRSS:".

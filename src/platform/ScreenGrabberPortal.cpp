@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -20,23 +21,29 @@ const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
-// Collects the portal's answer to one request.
+// Collects the portal's answers. Every Response of the portal is kept by its request path:
+// a portal that chooses the path itself may answer before the caller has learned it.
 class PortalResponse : public QObject {
     Q_OBJECT
 public:
-    bool arrived = false;
-    uint code = 2; // the portal's "other error" until it answers
-    QVariantMap results;
+    struct Answer {
+        uint code = 2; // the portal's "other error"
+        QVariantMap results;
+    };
+    QString awaited;
+    QHash<QString, Answer> answers;
+
+    bool arrived() const { return answers.contains(awaited); }
+    Answer answer() const { return answers.value(awaited); }
 
 signals:
     void done();
 
 public slots:
-    void onResponse(uint response, const QVariantMap &answer) {
-        arrived = true;
-        code = response;
-        results = answer;
-        emit done();
+    void onResponse(uint response, const QVariantMap &results, const QDBusMessage &message) {
+        answers.insert(message.path(), Answer{response, results});
+        if (arrived())
+            emit done();
     }
 };
 
@@ -79,23 +86,34 @@ private:
         return kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     }
 
-    bool listen(const QString &path, PortalResponse &response) {
-        return m_bus.connect(kPortalService, path, kRequestInterface, QStringLiteral("Response"),
-                             &response, SLOT(onResponse(uint, QVariantMap)));
+    // Any request path: the one the portal will use is known only after it has answered the
+    // call, perhaps after its Response.
+    bool listen(PortalResponse &response) {
+        const bool connected =
+            m_bus.connect(kPortalService, QString(), kRequestInterface, QStringLiteral("Response"),
+                          &response, SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
+        // The match rule goes to the bus without waiting for it. A round trip after it makes
+        // sure the bus has it before the portal is asked.
+        m_bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                  QStringLiteral("/org/freedesktop/DBus"),
+                                                  QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                  QStringLiteral("Ping")),
+                   QDBus::Block, m_timeoutMs);
+        return connected;
     }
 
-    void stopListening(const QString &path, PortalResponse &response) {
-        m_bus.disconnect(kPortalService, path, kRequestInterface, QStringLiteral("Response"),
-                         &response, SLOT(onResponse(uint, QVariantMap)));
+    void stopListening(PortalResponse &response) {
+        m_bus.disconnect(kPortalService, QString(), kRequestInterface, QStringLiteral("Response"),
+                         &response, SLOT(onResponse(uint, QVariantMap, QDBusMessage)));
     }
 
     // The whole desktop as the portal sees it; null when it cannot or will not give it.
     QImage screenshot() {
         const QString token = QStringLiteral("quilma%1").arg(++m_requests);
-        QString path = requestPath(token);
         PortalResponse response;
+        response.awaited = requestPath(token);
         // Listening before asking: the answer may come before the call returns.
-        listen(path, response);
+        listen(response);
 
         QDBusMessage call = QDBusMessage::createMethodCall(
             kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
@@ -106,20 +124,17 @@ private:
                             {QStringLiteral("interactive"), false}};
         const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-            stopListening(path, response);
+            stopListening(response);
             qWarning().noquote() << "Bildschirmfoto über das Desktop-Portal fehlgeschlagen:"
                                  << reply.errorMessage();
             return {};
         }
+        // Portals older than handle tokens choose the path themselves.
         const QString handle = qvariant_cast<QDBusObjectPath>(reply.arguments().at(0)).path();
-        if (handle != path && !handle.isEmpty()) {
-            // Portals older than handle tokens choose the path themselves.
-            stopListening(path, response);
-            path = handle;
-            listen(path, response);
-        }
+        if (!handle.isEmpty())
+            response.awaited = handle;
 
-        if (!response.arrived) {
+        if (!response.arrived()) {
             QEventLoop loop;
             QTimer giveUp;
             giveUp.setSingleShot(true);
@@ -128,14 +143,16 @@ private:
             giveUp.start(m_timeoutMs);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
-        stopListening(path, response);
-        if (!response.arrived || response.code != 0) {
+        stopListening(response);
+        const bool arrived = response.arrived();
+        const PortalResponse::Answer answer = response.answer();
+        if (!arrived || answer.code != 0) {
             qWarning().noquote() << "Das Desktop-Portal hat kein Bildschirmfoto geliefert"
-                                 << (response.arrived ? QStringLiteral("(abgelehnt)")
-                                                      : QStringLiteral("(keine Antwort)"));
+                                 << (arrived ? QStringLiteral("(abgelehnt)")
+                                             : QStringLiteral("(keine Antwort)"));
             return {};
         }
-        return takeFile(QUrl(response.results.value(QStringLiteral("uri")).toString()));
+        return takeFile(QUrl(answer.results.value(QStringLiteral("uri")).toString()));
     }
 
     // The portal's file is only the way the pixels travel: read, then removed, so that

@@ -13,8 +13,9 @@ void GrabDesktop() {
     platform::ScreenGrabber &grabber = platform::screenGrabber();
     const QRect desktop = grabber.desktopRect();
     form.coverDesktop(desktop);
-    // The start-up's capture hides at once: a grab the user would notice is left out.
-    if (snap::HideOnActivate && grabber.isNoticeable())
+    // The start-up's capture hides at once and shows nothing: its pixels would only cost
+    // start-up time (and, with a portal, a flash or a permission question).
+    if (snap::HideOnActivate)
         return;
     QImage frozen = grabber.grab(desktop);
     frozen.setDevicePixelRatio(form.devicePixelRatioF());

@@ -43,6 +43,41 @@ TEST_F(Form1Capture, StartUpRunsTheFirstCaptureWithoutShowingAnything) {
     EXPECT_FALSE(snap::EditorShown);
 }
 
+// Counts the pictures asked of a fixed desktop.
+class CountingGrabber : public platform::ScreenGrabber {
+public:
+    explicit CountingGrabber(QImage desktop)
+        : m_inner(platform::createImageScreenGrabber(std::move(desktop))) {}
+    QString name() const override { return QStringLiteral("counting"); }
+    QRect desktopRect() override { return m_inner->desktopRect(); }
+    QImage grab(const QRect &rect) override {
+        ++grabs;
+        return m_inner->grab(rect);
+    }
+    std::optional<QPoint> windowFrameOrigin(quintptr window) override {
+        return m_inner->windowFrameOrigin(window);
+    }
+    int grabs = 0;
+
+private:
+    std::unique_ptr<platform::ScreenGrabber> m_inner;
+};
+
+TEST(Form1StartUp, TheFirstCaptureAsksForNoPixelsThatNobodySees) {
+    TemporaryConfigHome config;
+    ASSERT_TRUE(config.isValid());
+    auto owned = std::make_unique<CountingGrabber>(stripedDesktop());
+    CountingGrabber *grabber = owned.get();
+    platform::setScreenGrabber(std::move(owned));
+    Form1 form;
+    form.Form_Load();
+    EXPECT_EQ(grabber->grabs, 0);
+
+    pressInSelectionWhenShown(Qt::Key_Escape);
+    form.m_cap_Click();
+    EXPECT_EQ(grabber->grabs, 1);
+}
+
 TEST_F(Form1Capture, AConfirmedRegionLandsUnscaledInTheEditorWithTheSizeInItsCaption) {
     frmFullScr::instance().setFramePosition(40, 70);
     pressInSelectionWhenShown(Qt::Key_Return);
