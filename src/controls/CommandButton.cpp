@@ -1,11 +1,20 @@
 #include "CommandButton.h"
 
-#include <QPushButton>
+#include "chameleonButton.h"
 
-QAbstractButton *makeCommandButton(const QString &objectName, const QString &caption,
+#include <QFont>
+
+PropertyBag commandButtonProperties(const QString &caption, bool enabled) {
+    return PropertyBag{{"btype", 3},      {"tx", caption},
+                       {"enab", enabled}, {"font", QFont(QStringLiteral("MS Sans Serif"), 8)},
+                       {"coltype", 1},    {"focusr", true}};
+}
+
+chameleonButton *makeCommandButton(const QString &objectName, const PropertyBag &stored,
                                    QWidget *parent) {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new chameleonButton(parent);
     button->setObjectName(objectName);
-    button->setAutoDefault(false);
+    button->ReadProperties(stored);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }

@@ -1,26 +1,27 @@
 #pragma once
 
-#include <QMap>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
-// The saved properties of a control: values by key. A key that is missing reads as the
-// default the reader passes; a value equal to its default is not stored.
+#include <initializer_list>
+#include <utility>
+
+// The stored settings of one control instance on a form: values by key, the keys matched
+// without regard to case. A form keeps one bag per instance and loads the control from it.
 class PropertyBag {
 public:
-    QVariant ReadProperty(const QString &key, const QVariant &defaultValue = {}) const {
-        return m_values.value(key, defaultValue);
-    }
+    PropertyBag() = default;
+    PropertyBag(std::initializer_list<std::pair<QString, QVariant>> values);
+
+    // The stored value, or defaultValue when the key is missing.
+    QVariant ReadProperty(const QString &key, const QVariant &defaultValue = {}) const;
+    // Stores a value; one equal to the default is not stored, as it would read back the same.
     void WriteProperty(const QString &key, const QVariant &value,
-                       const QVariant &defaultValue = {}) {
-        if (defaultValue.isValid() && value == defaultValue)
-            m_values.remove(key);
-        else
-            m_values.insert(key, value);
-    }
-    bool contains(const QString &key) const { return m_values.contains(key); }
-    QStringList keys() const { return m_values.keys(); }
+                       const QVariant &defaultValue = {});
+    bool contains(const QString &key) const;
+    qsizetype size() const { return m_values.size(); }
 
 private:
-    QMap<QString, QVariant> m_values;
+    QHash<QString, QVariant> m_values; // by lower-case key
 };

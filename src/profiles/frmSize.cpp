@@ -4,9 +4,9 @@
 #include "PhoneProfiles.h"
 #include "Settings.h"
 #include "WindowStyle.h"
+#include "chameleonButton.h"
 #include "snap.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -63,8 +63,10 @@ void frmSize::buildControls() {
     };
     Slider1 = slider("Slider1");
     Slider2 = slider("Slider2");
-    btnOK = makeCommandButton(QStringLiteral("btnOK"), QStringLiteral("&OK"), this);
-    btnAbbruch = makeCommandButton(QStringLiteral("btnAbbruch"), QStringLiteral("&Abbruch"), this);
+    btnOK = makeCommandButton(QStringLiteral("btnOK"),
+                              commandButtonProperties(QStringLiteral("&OK")), this);
+    btnAbbruch = makeCommandButton(QStringLiteral("btnAbbruch"),
+                                   commandButtonProperties(QStringLiteral("&Abbruch")), this);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label2[2], 0, 0);
@@ -83,8 +85,8 @@ void frmSize::buildControls() {
 
     connect(Slider1, &QSlider::valueChanged, this, [this](int v) { l_b->setText(pixelText(v)); });
     connect(Slider2, &QSlider::valueChanged, this, [this](int v) { l_h->setText(pixelText(v)); });
-    connect(btnOK, &QAbstractButton::clicked, this, &frmSize::btnOK_Click);
-    connect(btnAbbruch, &QAbstractButton::clicked, this, &frmSize::btnAbbruch_Click);
+    connect(btnOK, &chameleonButton::Click, this, &frmSize::btnOK_Click);
+    connect(btnAbbruch, &chameleonButton::Click, this, &frmSize::btnAbbruch_Click);
 }
 
 // A stored size outside the sliders' range (a hand-edited setting) opens clamped to it.

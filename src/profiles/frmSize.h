@@ -4,7 +4,7 @@
 
 #include <array>
 
-class QAbstractButton;
+class chameleonButton;
 class QComboBox;
 class QLabel;
 class QSlider;
@@ -26,8 +26,8 @@ public:
     QLabel *l_b = nullptr;
     QLabel *l_h = nullptr;
     std::array<QLabel *, 3> Label2{}; // "Breite", "Höhe", "Handy"
-    QAbstractButton *btnOK = nullptr;
-    QAbstractButton *btnAbbruch = nullptr;
+    chameleonButton *btnOK = nullptr;
+    chameleonButton *btnAbbruch = nullptr;
 
     void cboHandy_Click();
     void btnOK_Click();

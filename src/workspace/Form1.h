@@ -16,7 +16,7 @@ class Webcam;
 class FormCap;
 class cDIBSection;
 class PictureBox;
-class QAbstractButton;
+class chameleonButton;
 class QAction;
 class QFrame;
 class QImage;
@@ -96,7 +96,7 @@ public:
     std::array<PictureBox *, 4> Node{};
 
     // "&Stop/Foto": ends the webcam preview; shown only while it runs.
-    QAbstractButton *cmdStop = nullptr;
+    chameleonButton *cmdStop = nullptr;
     QTimer *tmrMain = nullptr;
 
     // Menus

@@ -8,19 +8,21 @@
 #include "Screen.h"
 #include "Settings.h"
 #include "Webcam.h"
+#include "chameleonButton.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QTimer>
 
 void Form1::buildWebcam() {
-    cmdStop =
-        makeCommandButton(QStringLiteral("cmdStop"), QStringLiteral("&Stop/Foto"), centralWidget());
+    // Stored disabled; the preview enables and shows it.
+    cmdStop = makeCommandButton(QStringLiteral("cmdStop"),
+                                commandButtonProperties(QStringLiteral("&Stop/Foto"), false),
+                                centralWidget());
     cmdStop->setGeometry(platform::twipsToPixels(6600, 45, 1215, 375));
     cmdStop->hide();
-    connect(cmdStop, &QAbstractButton::clicked, this, &Form1::cmdStop_Click);
+    connect(cmdStop, &chameleonButton::Click, this, &Form1::cmdStop_Click);
 
     tmrMain = new QTimer(this);
     tmrMain->setInterval(200);

@@ -6,12 +6,12 @@
 #include "ScreenGrabber.h"
 #include "TemporaryConfigHome.h"
 #include "Webcam.h"
+#include "chameleonButton.h"
 #include "frmSize.h"
 #include "snap.h"
 
 #include "Form1.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -223,6 +223,7 @@ TEST_F(Form1Commands, TheWebcamPreviewShowsFramesAndStopTakesTheLastOneAsThePict
     store("Webcam", QStringLiteral("videotestsrc pattern=red ! video/x-raw,width=160,height=120"));
     QGuiApplication::clipboard()->setText(QStringLiteral("meins"));
     EXPECT_TRUE(m_form.cmdStop->isHidden());
+    EXPECT_FALSE(m_form.cmdStop->Enabled()) << "stored disabled";
 
     m_form.cmdStart_Click();
     ASSERT_TRUE(messages.empty()) << messages[0].text.toStdString();

@@ -1,10 +1,10 @@
 #include "PhoneProfiles.h"
 #include "Settings.h"
 #include "TemporaryConfigHome.h"
+#include "chameleonButton.h"
 #include "frmSize.h"
 #include "snap.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -61,8 +61,8 @@ TEST_F(SizeDialog, ListsTheCustomEntryAndTheProfileLinesAsRead) {
     EXPECT_EQ(dialog.Label2[0]->text(), QStringLiteral("Breite"));
     EXPECT_EQ(dialog.Label2[1]->text(), QStringLiteral("Höhe"));
     EXPECT_EQ(dialog.Label2[2]->text(), QStringLiteral("Handy"));
-    EXPECT_EQ(dialog.btnOK->text(), QStringLiteral("&OK"));
-    EXPECT_EQ(dialog.btnAbbruch->text(), QStringLiteral("&Abbruch"));
+    EXPECT_EQ(dialog.btnOK->Caption(), QStringLiteral("&OK"));
+    EXPECT_EQ(dialog.btnAbbruch->Caption(), QStringLiteral("&Abbruch"));
     QStringList entries;
     for (int i = 0; i < dialog.cboHandy->count(); ++i)
         entries << dialog.cboHandy->itemText(i);
