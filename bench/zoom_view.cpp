@@ -4,6 +4,7 @@
 //   zoom_view --benchmark_filter=PeakMemory
 //   zoom_view --benchmark_filter=BM_Zoom
 
+#include "BenchApplication.h"
 #include "Form1.h"
 
 #include <QApplication>
@@ -31,28 +32,6 @@ QImage testPicture() {
     return picture;
 }
 
-// Peak resident set of this process in KiB.
-double peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble();
-    return 0;
-}
-
-void ensureApplication() {
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "zoom_view";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
-
 void showAndPaint(Form1 &form) {
     form.show();
     while (!form.windowHandle()->isExposed())
@@ -78,13 +57,13 @@ void BM_PeakMemoryOfZoomTo200(benchmark::State &state) {
     for (auto _ : state) {
         Form1 form;
         showAndPaint(form);
-        const double before = peakResidentKiB();
+        const double before = statusKiB("VmHWM:");
         form.loadWorkspacePicture(testPicture());
         zoomTo(form, 200);
         form.HScroll1->setValue(form.HScroll1->maximum());
         form.VScroll1->setValue(form.VScroll1->maximum());
         form.repaint();
-        const double after = peakResidentKiB();
+        const double after = statusKiB("VmHWM:");
 
         // picsav's picture (32 bits a pixel), the unzoomed and the zoomed buffer (24 bits).
         const double held =

@@ -1,21 +1,39 @@
+#include "CommandLine.h"
 #include "Form1.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action == CommandLine::Action::Help) {
+        std::fputs(commandLineHelp().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // Answered before any connection to a display is made.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (line.action == CommandLine::Action::Version) {
         std::printf("Quilma %s\n", QUILMA_VERSION);
         return 0;
     }
+    if (line.action == CommandLine::Action::Invalid) {
+        std::fprintf(stderr, "quilma: unbekanntes Argument „%s“\n\n%s",
+                     line.offending.toLocal8Bit().constData(),
+                     commandLineHelp().toLocal8Bit().constData());
+        return 2;
+    }
+    const bool capture = line.action == CommandLine::Action::Capture;
+
     // The selection window must lie over the whole desktop at exact screen positions,
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -29,8 +47,28 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance(QStringLiteral("quilma"));
-    if (!instance.isPrimary())
-        return instance.notifyPrimary() ? 0 : 1;
+    switch (instance.start(capture ? platform::SingleInstance::CaptureRequest
+                                   : platform::SingleInstance::ShowRequest)) {
+    case platform::SingleInstance::Outcome::Delivered:
+        return 0;
+    case platform::SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 1;
+    case platform::SingleInstance::Outcome::Running:
+        break;
+    }
+    // Ending by a signal takes the road of "Beenden"; one that comes during the start-up
+    // waits until the program stands.
+    platform::TerminationSignals termination;
+    Form1 *loaded = nullptr;
+    bool endWhenLoaded = false;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app,
+                     [&loaded, &endWhenLoaded] {
+                         if (loaded)
+                             loaded->mnuExit_Click();
+                         else
+                             endWhenLoaded = true;
+                     });
 
     // Qt's own dialogs and buttons in German, like the rest of the program.
     QTranslator qtGerman;
@@ -39,9 +77,23 @@ int main(int argc, char **argv) {
         QApplication::installTranslator(&qtGerman);
 
     Form1 form;
-    QObject::connect(&instance, &platform::SingleInstance::showRequested, &form,
-                     &Form1::mnuShow_Click);
     QObject::connect(&form, &Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.Form_Load();
+    // A start that came while this one was starting is answered now that it is ready.
+    QObject::connect(&instance, &platform::SingleInstance::requestReceived, &form,
+                     [&form](const QByteArray &request) {
+                         if (request == platform::SingleInstance::ShowRequest)
+                             form.mnuShow_Click();
+                         // Queued: the capture waits for the user, and the request's
+                         // connection should not wait with it.
+                         else if (request == platform::SingleInstance::CaptureRequest)
+                             QTimer::singleShot(0, &form, &Form1::captureRequested);
+                     });
+    instance.acceptRequests();
+    loaded = &form;
+    if (endWhenLoaded)
+        form.mnuExit_Click();
+    else if (capture)
+        QTimer::singleShot(0, &form, &Form1::captureRequested);
     return QApplication::exec();
 }

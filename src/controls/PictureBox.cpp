@@ -34,6 +34,7 @@ void PictureBox::setPicture(const QImage &picture) {
         resize(picture.deviceIndependentSize().toSize());
     rebuildSurface();
     update();
+    emit pictureChanged();
 }
 
 platform::DeviceContext *PictureBox::hdc() {

@@ -37,6 +37,10 @@ public:
     QColor fillColor = Qt::black;
     int fillStyle = 1; // 0 solid, 1 transparent
 
+signals:
+    // A new picture replaced what was drawn.
+    void pictureChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -1,20 +1,123 @@
 #pragma once
 
+#include "UndoHistory.h"
+#include "WapUpload.h"
+#include "modDraw.h"
+
+#include <QColor>
 #include <QMainWindow>
 
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+
 class PictureBox;
+class QAction;
 class QGroupBox;
+class QMenu;
+class QSlider;
+class QTimer;
+class QToolButton;
 
 // The editor window: the captured picture on its drawing surface and the paint tools.
 class FormCap : public QMainWindow {
     Q_OBJECT
 public:
     explicit FormCap(QWidget *parent = nullptr);
+    ~FormCap() override;
 
     QGroupBox *Frame1 = nullptr;
     QGroupBox *Frame2 = nullptr;
+    QGroupBox *Frame3 = nullptr;
     PictureBox *picColorL = nullptr;
+    std::map<int, QToolButton *> cmdTool; // 0 pen, 10 pipette, 12 fill, 15 eraser
+    QSlider *Slider2 = nullptr;
     PictureBox *kadO = nullptr; // outer frame around the canvas
     PictureBox *kadI = nullptr; // inner frame
     PictureBox *picS = nullptr; // the drawing surface
+    PictureBox *imgW = nullptr; // the banner
+    QTimer *Timer1 = nullptr;   // banner
+    QTimer *TimerF = nullptr;   // docking watch
+
+    QMenu *mh_datei = nullptr;
+    QAction *m_speichern = nullptr;
+    QAction *m_wap = nullptr;
+    QMenu *mh_bearb = nullptr;
+    QAction *m_copy = nullptr;
+    QAction *m_rueckgaengig = nullptr;
+    QAction *m_wiederholen = nullptr;
+    QMenu *mh_hilfe = nullptr;
+    QAction *m_hilfe = nullptr;
+    QAction *m_info = nullptr;
+
+    modDraw::ToolFlags tools; // ToolPen, ToolPipette, ToolFill, ToolEraser
+    std::array<QString, 6> AdText;
+    int AdIndex = 0;
+    int LastLeft = 0, LastTop = 0; // editor position (pixels) at the last docking move
+
+    // The main window, which the editor keeps docked on its left.
+    void setDockPartner(QWidget *mainWindow) { m_partner = mainWindow; }
+    void FMove();
+
+    void Form_Load();
+    void Form_Unload();
+    void Timer1_Timer();
+    void TimerF_Timer();
+    void cmdTool_Click(int index);
+    void picColorL_Click();
+    void Slider2_Change();
+    void imgW_Click();
+    // Button: 1 left, 2 right, 4 middle (held buttons added up on moves); X, Y in pixels.
+    void picS_MouseDown(int button, int x, int y);
+    void picS_MouseMove(int button, int x, int y);
+    void picS_MouseUp(int button, int x, int y);
+    void SaveAsJpeg();
+    void m_speichern_Click() { SaveAsJpeg(); }
+    void m_copy_Click();
+    void m_wap_Click();
+    void m_rueckgaengig_Click();
+    void m_wiederholen_Click();
+    void m_hilfe_Click();
+    void m_info_Click();
+
+    // The colour dialog; tests answer it with a function (empty: cancelled).
+    using ColourChooser = std::function<std::optional<QColor>(const QColor &current)>;
+    void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
+    // The banner's page is opened through this; tests see what would be opened.
+    std::function<void(const QString &)> openPage;
+
+    // The surface to the picture server; its encoder and FTP connection can be replaced.
+    void UploadToWap();
+    wap::WapUpload &wapUpload() { return m_wapUpload; }
+
+signals:
+    void helpRequested();
+    void infoRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildTools(QWidget *client);
+    void buildMenus();
+    modDraw::Surface surface();
+    void surfaceChanged(const modDraw::PixelRect &changed);
+    void endStep();
+    void updateUndoItems();
+    void setPenWidthOnSurface();
+    void PickColor(int x, int y, int button);
+
+    QWidget *m_partner = nullptr;
+    UndoHistory m_history;
+    modDraw::PixelRect m_stepChanged;
+    QColor m_chosenColour = Qt::black; // the colour dialog's value
+    ColourChooser m_chooseColour;
+    QString m_shopPage;
+    bool m_unloaded = false;
+    wap::WapUpload m_wapUpload;
 };

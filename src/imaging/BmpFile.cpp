@@ -1,13 +1,12 @@
 #include "BmpFile.h"
 
+#include "BmpData.h"
 #include "cDIBSection.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -19,17 +18,6 @@ bool fail(QString *error, const QString &why) {
     if (error)
         *error = why;
     return false;
-}
-
-std::uint32_t readU32(const char *p) {
-    const auto *b = reinterpret_cast<const unsigned char *>(p);
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-           std::uint32_t(b[3]) << 24;
-}
-
-std::uint16_t readU16(const char *p) {
-    const auto *b = reinterpret_cast<const unsigned char *>(p);
-    return std::uint16_t(b[0] | b[1] << 8);
 }
 
 void putU32(QByteArray &out, std::uint32_t v) {
@@ -49,35 +37,18 @@ bool readBmpFile(const QString &path, cDIBSection &picture, QString *error) {
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
     const QByteArray data = file.readAll();
-    const char *p = data.constData();
-    if (data.size() < kFileHeaderBytes + kInfoHeaderBytes || p[0] != 'B' || p[1] != 'M' ||
-        readU32(p + 14) < std::uint32_t(kInfoHeaderBytes))
-        return fail(error, QStringLiteral("%1 is not a bitmap file").arg(path));
-    const std::uint32_t offset = readU32(p + 10);
-    const std::int32_t width = std::int32_t(readU32(p + 18));
-    const std::int32_t height = std::int32_t(readU32(p + 22));
-    if (readU16(p + 26) != 1 || readU16(p + 28) != 24 || readU32(p + 30) != 0)
-        return fail(error,
-                    QStringLiteral("%1: only 24-bit uncompressed bitmaps are read").arg(path));
-    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min())
-        return fail(error, QStringLiteral("%1 has no pixels").arg(path));
-    const std::int32_t lines = std::abs(height);
+    platform::BmpPixels bmp;
+    if (!platform::parseBmp24(data, path, bmp, error))
+        return false;
     try {
-        if (!picture.Create(width, lines))
+        if (!picture.Create(bmp.width, bmp.height))
             return fail(error, QStringLiteral("%1: no memory for the picture").arg(path));
     } catch (const std::overflow_error &) {
         return fail(error, QStringLiteral("%1: the picture is too large").arg(path));
     }
-    const std::int64_t stride = picture.BytesPerScanLine();
-    if (std::int64_t(offset) + stride * lines > data.size()) {
-        picture.ClearUp();
-        return fail(error, QStringLiteral("%1 is cut short").arg(path));
-    }
-    for (std::int32_t row = 0; row < lines; ++row) {
-        const std::int32_t line = height > 0 ? row : lines - 1 - row;
-        std::memcpy(picture.DIBSectionBitsPtr() + line * stride, p + offset + row * stride,
-                    std::size_t(stride));
-    }
+    const platform::PixelView lines = picture.view();
+    for (int row = 0; row < bmp.height; ++row)
+        std::memcpy(lines.row(row), bmp.topLine + row * bmp.lineStep, std::size_t(bmp.stride));
     return true;
 }
 

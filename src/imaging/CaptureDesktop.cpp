@@ -11,6 +11,9 @@ namespace CaptureDesktop {
 
 namespace {
 
+// What a grab that gave no picture reports (the number of an invalid picture).
+constexpr int ScreenUnreadable = 481;
+
 // Runs one step; an error raised in it is shown as the source followed directly by the
 // error's number and description, and the caller goes on with its next step.
 template <typename Step> void trapped(const char *source, Step step) {
@@ -53,15 +56,16 @@ QImage CaptureWindow(quintptr hWndSrc, std::int32_t LeftSrc, std::int32_t TopSrc
     if (!frame || WidthSrc <= 0 || HeightSrc <= 0)
         return {};
 
+    // A screen that cannot be read (a refused portal) is reported, and gives no picture
+    // rather than a black one that would pass for a capture.
     QImage bitmap;
     trapped(source, [&] {
         bitmap = platform::screenGrabber().grab(
             QRect(frame->x() + LeftSrc, frame->y() + TopSrc, WidthSrc, HeightSrc));
+        if (bitmap.isNull())
+            throw platform::GrabError(
+                ScreenUnreadable, QStringLiteral("Der Bildschirm konnte nicht gelesen werden."));
     });
-    if (bitmap.isNull()) {
-        bitmap = QImage(WidthSrc, HeightSrc, QImage::Format_RGB32);
-        bitmap.fill(Qt::black);
-    }
     return bitmap;
 }
 

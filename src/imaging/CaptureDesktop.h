@@ -14,7 +14,7 @@ QImage CaptureScreen();
 
 // WidthSrc × HeightSrc pixels at (LeftSrc, TopSrc) from the top-left corner of the
 // window's outer frame, as they are on the screen. Window 0 is the desktop. A window
-// that does not exist gives a null picture; a grab that fails gives a black one.
+// that does not exist gives a null picture; a grab that fails is reported and gives one too.
 QImage CaptureWindow(quintptr hWndSrc, std::int32_t LeftSrc, std::int32_t TopSrc,
                      std::int32_t WidthSrc, std::int32_t HeightSrc);
 

@@ -44,7 +44,9 @@ struct LocalLineServer::Client {
 LocalLineServer::LocalLineServer(Handler handler, qsizetype maxLineBytes, QObject *parent)
     : QObject(parent), m_handler(std::move(handler)), m_maxLineBytes(maxLineBytes) {}
 
-LocalLineServer::~LocalLineServer() { close(); }
+LocalLineServer::~LocalLineServer() {
+    close();
+}
 
 bool LocalLineServer::listen(const QString &path) {
     close();
@@ -149,8 +151,10 @@ LocalLineReply sendLocalLine(const QString &path, const QByteArray &line, qint64
         while (!reply.answer.contains('\n') && ::poll(&wait, 1, remainingMs(deadlineMs)) > 0) {
             char buffer[64];
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
+            if (n <= 0) {
+                reply.closed = true;
                 break;
+            }
             reply.answer.append(buffer, qsizetype(n));
         }
     }

@@ -51,7 +51,8 @@ private:
 struct LocalLineReply {
     bool connected = false; // false: nobody listens there
     bool answered = false;
-    QByteArray answer; // with its line end
+    bool closed = false; // the server ended the connection (with or without an answer)
+    QByteArray answer;   // with its line end
 };
 LocalLineReply sendLocalLine(const QString &path, const QByteArray &line, qint64 deadlineMs);
 

@@ -16,8 +16,9 @@ void setMessageBoxHandler(MessageBoxHandler h) {
     handler() = std::move(h);
 }
 
-int MsgBox(const QString &text, int style, const QString &title, QWidget *parent) {
-    MessageBoxRequest request{text, style, title};
+int MsgBox(const QString &text, int style, const QString &title, QWidget *parent,
+           const QImage &picture) {
+    MessageBoxRequest request{text, style, title, picture};
     if (handler())
         return handler()(request);
 
@@ -38,10 +39,25 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
     default:
         break;
     }
-    QMessageBox box(icon, title.isEmpty() ? QStringLiteral("Quilma") : title, text, QMessageBox::Ok,
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    if ((style & 0x7) == vbOKCancel)
+        buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    else if ((style & 0x7) == vbYesNo)
+        buttons = QMessageBox::Yes | QMessageBox::No;
+    QMessageBox box(icon, title.isEmpty() ? QStringLiteral("Quilma") : title, text, buttons,
                     parent ? parent : QApplication::activeWindow());
-    box.exec();
-    return vbOK;
+    if (!picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(picture));
+    switch (box.exec()) {
+    case QMessageBox::Cancel:
+        return vbCancel;
+    case QMessageBox::Yes:
+        return vbYes;
+    case QMessageBox::No:
+        return vbNo;
+    default:
+        return vbOK;
+    }
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "ErrorText.h"
 #include "RegistryText.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -22,6 +24,8 @@
 
 namespace platform::registry {
 namespace {
+
+using platform::errorText;
 
 const QString StoreName = QStringLiteral("registry.reg");
 
@@ -84,27 +88,7 @@ QString storeFolder(HKEY hive) {
     return {};
 }
 
-// 0 or the errno of the failure.
-int readWholeFile(const QString &file, QByteArray &bytes) {
-    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    bytes.clear();
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : 0;
-            ::close(fd);
-            return error;
-        }
-        bytes.append(buffer, n);
-    }
-}
-
-bool writeAll(int fd, const QByteArray &bytes) {
+bool writeAll(int fd, QByteArrayView bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
@@ -125,16 +109,18 @@ bool syncFolder(const QString &folder) {
     return synced;
 }
 
-// Creates the folder and its missing parents, private to the user.
-bool makeFolder(const QString &folder) {
+// Creates the folder and its missing parents, private to the user. 0 or the errno.
+int makeFolder(const QString &folder) {
     QString path;
     for (const QString &part : folder.split(u'/', Qt::SkipEmptyParts)) {
         path += u'/' + part;
         if (::mkdir(native(path).constData(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return errno;
     }
     struct stat info {};
-    return ::stat(native(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(native(folder).constData(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 Status statusOf(int error) {
@@ -142,22 +128,69 @@ Status statusOf(int error) {
                                                                : Status::WriteFault;
 }
 
+void printLine(const QString &line) {
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+// True the first time for this text in this run.
+bool firstTime(const QString &what) {
+    std::lock_guard guard(stateMutex);
+    if (reportedOnce.contains(what))
+        return false;
+    reportedOnce.insert(what);
+    return true;
+}
+
+void reportUnreadable(const QString &file, int error) {
+    if (firstTime(QStringLiteral("lesen:") + file))
+        printLine(QStringLiteral("Quilma: Die Einstellungsdatei „%1“ lässt sich nicht lesen "
+                                 "(%2); es gelten die Vorgaben.")
+                      .arg(file, errorText(error)));
+}
+
+// Once per failing write: each is a change the user made that will not last.
+void reportUnwritable(const QString &file, const QString &failedPath, int error) {
+    const QString where = failedPath == file ? QString() : QStringLiteral("„%1“: ").arg(failedPath);
+    printLine(QStringLiteral("Quilma: Die Einstellungsdatei „%1“ lässt sich nicht schreiben "
+                             "(%2%3); die Änderung gilt nur bis zum Ende des Programms.")
+                  .arg(file, where, errorText(error)));
+}
+
+WriteHook writeHook = nullptr;
+
+void reachedStage(WriteStage stage) {
+    if (writeHook)
+        writeHook(stage);
+}
+
 // The new content goes to a temporary file in the same folder, reaches the disk, and
-// replaces the store in one rename.
-Status replaceFile(const QString &folder, const QString &file, const QByteArray &bytes) {
+// replaces the store in one rename. 0 or the errno of the failure.
+int replaceFile(const QString &folder, const QString &file, const QByteArray &bytes) {
     const QByteArray target = native(file);
     const QByteArray temporary = target + ".tmp";
     const int fd =
         ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return statusOf(errno);
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.constData(), target.constData()) != 0) {
+        return errno;
+    const qsizetype half = bytes.size() / 2;
+    bool written = writeAll(fd, bytes.first(half));
+    reachedStage(WriteStage::PartWritten);
+    written = written && writeAll(fd, bytes.sliced(half));
+    reachedStage(WriteStage::Written);
+    written = written && ::fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    reachedStage(WriteStage::Synced);
+    if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(temporary.constData());
-        return Status::WriteFault;
+        return error;
     }
-    return syncFolder(folder) ? Status::Success : Status::WriteFault;
+    reachedStage(WriteStage::Renamed);
+    return syncFolder(folder) ? 0 : errno;
 }
 
 // Serialises the writers of one user store across processes.
@@ -166,13 +199,16 @@ public:
     explicit StoreLock(const QString &folder) {
         const QByteArray path = native(folder + u'/' + StoreName + QStringLiteral(".lock"));
         fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ < 0)
+        if (fd_ < 0) {
+            error_ = errno;
             return;
+        }
         int result;
         do
             result = ::flock(fd_, LOCK_EX);
         while (result != 0 && errno == EINTR);
         if (result != 0) {
+            error_ = errno;
             ::close(fd_);
             fd_ = -1;
         }
@@ -184,26 +220,22 @@ public:
     StoreLock(const StoreLock &) = delete;
     StoreLock &operator=(const StoreLock &) = delete;
     bool held() const { return fd_ >= 0; }
+    int error() const { return error_; }
 
 private:
     int fd_ = -1;
+    int error_ = 0;
 };
 
 // ---- Loading, with damaged stores set aside ----
 
 void reportDamage(const QString &file, const ParseError &error, const QString &outcome,
                   bool onlyOnce) {
-    if (onlyOnce) {
-        std::lock_guard guard(stateMutex);
-        if (reportedOnce.contains(file))
-            return;
-        reportedOnce.insert(file);
-    }
-    const QString line =
-        QStringLiteral("Quilma: Die Einstellungsdatei „%1“ ist beschädigt (Zeile %2: %3); %4")
-            .arg(file, QString::number(error.line), error.what, outcome);
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    std::fflush(stderr);
+    if (onlyOnce && !firstTime(QStringLiteral("beschädigt:") + file))
+        return;
+    const QString where = error.line > 0 ? QStringLiteral("Zeile %1: ").arg(error.line) : QString();
+    printLine(QStringLiteral("Quilma: Die Einstellungsdatei „%1“ ist beschädigt (%2%3); %4")
+                  .arg(file, where, error.what, outcome));
 }
 
 // Renames the damaged store to a name of its own, never over an existing file.
@@ -229,34 +261,101 @@ int setAside(const QString &file, QString &aside) {
     return EEXIST;
 }
 
-// The parsed store; a missing file is an empty store; nothing when it is damaged.
-Status readStore(HKEY hive, const QString &file, std::optional<Hive> &content, ParseError &error) {
+// The last text read of each store file and what it holds, so that a file is parsed once
+// per change and not once per value read.
+struct ParsedStore {
     QByteArray bytes;
-    const int failure = file.isEmpty() ? ENOENT : readWholeFile(file, bytes);
-    if (failure == ENOENT || failure == ENOTDIR) {
-        content = Hive{};
-        return Status::Success;
+    std::shared_ptr<const Hive> hive;
+};
+std::map<QString, ParsedStore> parsedStores;
+std::uint64_t parses = 0;
+
+// The text of a store file, or the errno; a file above the size limit is not read.
+int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
+    tooLarge = false;
+    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat info {};
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0 && S_ISDIR(info.st_mode))
+        error = EISDIR;
+    if (error == 0 && info.st_size > MaxStoreSize)
+        tooLarge = true;
+    bytes.clear();
+    if (error == 0 && !tooLarge) {
+        bytes.reserve(qsizetype(info.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            bytes.append(buffer, n);
+            // A file that grew while being read.
+            if (bytes.size() > MaxStoreSize) {
+                tooLarge = true;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return error;
+}
+
+// The parsed store: a missing file is an empty store; `content` stays empty when the
+// file is damaged. Any other failure to read gives its errno.
+int readStore(HKEY hive, const QString &file, std::shared_ptr<const Hive> &content,
+              ParseError &error) {
+    content.reset();
+    QByteArray bytes;
+    bool tooLarge = false;
+    const int failure = file.isEmpty() ? ENOENT : readStoreText(file, bytes, tooLarge);
+    if (failure == ENOENT) {
+        content = std::make_shared<const Hive>();
+        return 0;
     }
     if (failure != 0)
-        return failure == EACCES ? Status::AccessDenied : Status::ReadFault;
-    content = parseStore(bytes, rootName(hive), error);
-    return Status::Success;
+        return failure;
+    if (tooLarge) {
+        error = {0, QStringLiteral("größer als %1 MB").arg(MaxStoreSize >> 20)};
+        return 0;
+    }
+    std::lock_guard guard(stateMutex);
+    ParsedStore &parsed = parsedStores[file];
+    if (!parsed.hive || parsed.bytes != bytes) {
+        ++parses;
+        auto hiveContent = parseStore(bytes, rootName(hive), error);
+        if (!hiveContent) {
+            parsedStores.erase(file);
+            return 0;
+        }
+        parsed = {std::move(bytes), std::make_shared<const Hive>(std::move(*hiveContent))};
+    }
+    content = parsed.hive;
+    return 0;
+}
+
+// After our own write the new text need not be parsed again.
+void rememberWritten(const QString &file, QByteArray bytes, Hive hive) {
+    std::lock_guard guard(stateMutex);
+    parsedStores[file] = {std::move(bytes), std::make_shared<const Hive>(std::move(hive))};
 }
 
 // The user store, read with its lock held. A damaged file is moved aside and counts as
 // empty; `kept` tells that it could not be moved and so must not be overwritten.
-Status loadLocked(const QString &file, Hive &hive, bool &kept) {
-    std::optional<Hive> content;
+// 0 or the errno of a file that cannot be read.
+int loadLocked(const QString &file, std::shared_ptr<const Hive> &hive, bool &kept) {
     ParseError error;
     kept = false;
-    if (Status status = readStore(HKEY_CURRENT_USER, file, content, error);
-        status != Status::Success)
-        return status;
-    if (content) {
-        hive = std::move(*content);
-        return Status::Success;
-    }
-    hive = Hive{};
+    if (int failure = readStore(HKEY_CURRENT_USER, file, hive, error); failure != 0)
+        return failure;
+    if (hive)
+        return 0;
+    hive = std::make_shared<const Hive>();
     QString aside;
     if (int failure = setAside(file, aside); failure != 0) {
         kept = true;
@@ -264,7 +363,7 @@ Status loadLocked(const QString &file, Hive &hive, bool &kept) {
                      QStringLiteral("sie lässt sich nicht beiseitelegen (%1) und bleibt, wie sie "
                                     "ist; es gelten die Vorgaben, Änderungen werden nicht "
                                     "gespeichert.")
-                         .arg(QString::fromLocal8Bit(std::strerror(failure))),
+                         .arg(errorText(failure)),
                      true);
     } else {
         reportDamage(
@@ -272,54 +371,81 @@ Status loadLocked(const QString &file, Hive &hive, bool &kept) {
             QStringLiteral("sie wurde nach „%1“ verschoben, es gelten die Vorgaben.").arg(aside),
             false);
     }
-    return Status::Success;
+    return 0;
 }
 
-Status loadForReading(HKEY hive, Hive &content) {
+QString storeFileIn(const QString &folder) {
+    return folder.isEmpty() ? QString() : folder + u'/' + StoreName;
+}
+
+// The store as it is now; an empty one when it cannot be read, with one line on stderr.
+std::shared_ptr<const Hive> loadForReading(HKEY hive) {
     const QString folder = storeFolder(hive);
-    const QString file = folder.isEmpty() ? QString() : folder + u'/' + StoreName;
-    std::optional<Hive> parsed;
+    const QString file = storeFileIn(folder);
+    std::shared_ptr<const Hive> content;
     ParseError error;
-    if (Status status = readStore(hive, file, parsed, error); status != Status::Success)
-        return status;
-    if (parsed) {
-        content = std::move(*parsed);
-        return Status::Success;
+    if (int failure = readStore(hive, file, content, error); failure != 0) {
+        reportUnreadable(file, failure);
+        return std::make_shared<const Hive>();
     }
-    content = Hive{};
+    if (content)
+        return content;
     if (hive == HKEY_LOCAL_MACHINE) {
         reportDamage(file, error, QStringLiteral("sie wird nicht beachtet."), true);
-        return Status::Success;
+        return std::make_shared<const Hive>();
     }
     StoreLock lock(folder);
     if (!lock.held()) {
         reportDamage(file, error, QStringLiteral("es gelten die Vorgaben."), true);
-        return Status::Success;
+        return std::make_shared<const Hive>();
     }
     bool kept = false;
-    return loadLocked(file, content, kept);
+    if (int failure = loadLocked(file, content, kept); failure != 0) {
+        reportUnreadable(file, failure);
+        return std::make_shared<const Hive>();
+    }
+    return content;
 }
 
-// Reads the user store under its lock, lets `change` edit it, and writes it back when
-// `change` reports a difference.
+// Reads the user store under its lock, lets `change` edit a copy, and writes it back when
+// `change` reports a difference. A store that cannot be written is left as it is and
+// the failure is told on stderr.
 Status modifyUserStore(const std::function<Status(Hive &, bool &changed)> &change) {
     const QString folder = storeFolder(HKEY_CURRENT_USER);
-    if (folder.isEmpty() || !makeFolder(folder))
+    const QString file = storeFileIn(folder);
+    if (folder.isEmpty()) {
+        printLine(QStringLiteral("Quilma: Die Einstellungen lassen sich nicht speichern: weder "
+                                 "XDG_CONFIG_HOME noch HOME nennen einen Ordner."));
         return Status::AccessDenied;
+    }
+    if (int failure = makeFolder(folder); failure != 0) {
+        reportUnwritable(file, folder, failure);
+        return statusOf(failure);
+    }
     StoreLock lock(folder);
-    if (!lock.held())
-        return Status::WriteFault;
-    const QString file = folder + u'/' + StoreName;
-    Hive hive;
+    if (!lock.held()) {
+        reportUnwritable(file, file + QStringLiteral(".lock"), lock.error());
+        return statusOf(lock.error());
+    }
+    std::shared_ptr<const Hive> stored;
     bool kept = false;
-    if (Status status = loadLocked(file, hive, kept); status != Status::Success)
-        return status;
+    if (int failure = loadLocked(file, stored, kept); failure != 0) {
+        reportUnwritable(file, file, failure);
+        return failure == EACCES ? Status::AccessDenied : Status::ReadFault;
+    }
     if (kept)
         return Status::WriteFault;
+    Hive hive = *stored;
     bool changed = false;
     if (Status status = change(hive, changed); status != Status::Success || !changed)
         return status;
-    return replaceFile(folder, file, formatStore(hive, rootName(HKEY_CURRENT_USER)));
+    QByteArray bytes = formatStore(hive, rootName(HKEY_CURRENT_USER));
+    if (int failure = replaceFile(folder, file, bytes); failure != 0) {
+        reportUnwritable(file, file, failure);
+        return statusOf(failure);
+    }
+    rememberWritten(file, std::move(bytes), std::move(hive));
+    return Status::Success;
 }
 
 // ---- Handles ----
@@ -364,10 +490,7 @@ Status openKey(HKEY parent, const QString &subKey, HKEY *result) {
     OpenKey target;
     if (Status status = keyBelow(parent, subKey, result, target); status != Status::Success)
         return status;
-    Hive hive;
-    if (Status status = loadForReading(target.hive, hive); status != Status::Success)
-        return status;
-    if (!findKey(hive, target.path))
+    if (!findKey(*loadForReading(target.hive), target.path))
         return Status::NotFound;
     *result = allocateHandle(std::move(target));
     return Status::Success;
@@ -397,11 +520,9 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
     auto open = resolve(key);
     if (!open)
         return Status::InvalidHandle;
-    Hive hive;
-    if (Status status = loadForReading(open->hive, hive); status != Status::Success)
-        return status;
-    Key *stored = findKey(hive, open->path);
-    Value *value = stored ? findValue(*stored, name) : nullptr;
+    const std::shared_ptr<const Hive> hive = loadForReading(open->hive);
+    const Key *stored = findKey(*hive, open->path);
+    const Value *value = stored ? findValue(*hive, *stored, name) : nullptr;
     if (!value)
         return Status::NotFound;
     const auto length = std::uint32_t(value->data.size());
@@ -430,10 +551,10 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
     Value value{name, type, QByteArray(static_cast<const char *>(data), qsizetype(size))};
     return modifyUserStore([&](Hive &hive, bool &changed) {
         Key &stored = ensureKey(hive, open->path);
-        const Value *old = findValue(stored, name);
+        const Value *old = findValue(hive, stored, name);
         changed = !old || old->type != type || old->data != value.data;
         if (changed)
-            storeValue(stored, std::move(value));
+            storeValue(hive, stored, std::move(value));
         return Status::Success;
     });
 }
@@ -452,8 +573,16 @@ void setStoreFolders(const QString &userFolder, const QString &machineFolder) {
 }
 
 QString storeFile(HKEY hive) {
-    const QString folder = storeFolder(hive);
-    return folder.isEmpty() ? QString() : folder + u'/' + StoreName;
+    return storeFileIn(storeFolder(hive));
+}
+
+std::uint64_t storeParses() {
+    std::lock_guard guard(stateMutex);
+    return parses;
+}
+
+void setWriteHook(WriteHook hook) {
+    writeHook = hook;
 }
 
 } // namespace platform::registry

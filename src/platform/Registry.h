@@ -10,8 +10,10 @@
 //
 // Writes take an exclusive lock beside the store, re-read it, change it and replace it
 // atomically, so a crash leaves the old or the new store and concurrent writers lose
-// nothing. An unreadable store counts as empty; it is moved aside (never overwritten) and
-// a line on stderr says where it went. No function throws; each returns a status.
+// nothing. A damaged store counts as empty; it is moved aside (never overwritten) and a
+// line on stderr says where it went. A store that cannot be read (a folder, no permission)
+// gives the defaults and stays where it is; that and every failed write are told on
+// stderr. No function throws; each returns a status.
 
 #include <QString>
 
@@ -61,9 +63,21 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
 // Releases a handle. Closing a hive does nothing.
 Status closeKey(HKEY key);
 
+// A store file above this size counts as damaged: no settings file of the program comes
+// near it, and reading a huge one would stall the start.
+inline constexpr qint64 MaxStoreSize = 4 << 20;
+
 // The folders holding the two stores. Empty restores the XDG default for that hive.
 void setStoreFolders(const QString &userFolder, const QString &machineFolder);
 // The store file of a hive as it would be used now; empty for anything else.
 QString storeFile(HKEY hive);
+
+// How many times a store file has been parsed in this run: once per change of the file.
+std::uint64_t storeParses();
+
+// For tests: called at each stage of replacing the user store.
+enum class WriteStage { PartWritten, Written, Synced, Renamed };
+using WriteHook = void (*)(WriteStage);
+void setWriteHook(WriteHook hook);
 
 } // namespace platform::registry

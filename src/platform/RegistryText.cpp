@@ -9,8 +9,12 @@ namespace {
 
 const QByteArray Header = "Windows Registry Editor Version 5.00";
 
-bool isValidUtf8(const QByteArray &bytes) {
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
+QString folded(const QString &name) {
+    return name.toCaseFolded();
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    return bytes.isValidUtf8();
 }
 
 int hexDigit(char c) {
@@ -141,7 +145,7 @@ QString parseLine(Hive &hive, Key *&current, const QByteArray &line, const QStri
     if (!data)
         return QStringLiteral("Wert unlesbar");
     data->name = value.name;
-    storeValue(*current, std::move(*data));
+    storeValue(hive, *current, std::move(*data));
     return {};
 }
 
@@ -205,47 +209,71 @@ std::optional<QString> joinPath(const QString &base, const QString &sub) {
     return parts.join(u'\\');
 }
 
-Key *findKey(Hive &hive, const QString &path) {
-    for (Key &key : hive.keys)
-        if (sameName(key.path, path))
-            return &key;
-    return nullptr;
+const Key *findKey(const Hive &hive, const QString &path) {
+    int index = 0;
+    for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        index = hive.childIndex.value({index, folded(part)}, -1);
+        if (index < 0)
+            return nullptr;
+    }
+    return &hive.keys[size_t(index)];
 }
 
-Value *findValue(Key &key, const QString &name) {
-    for (Value &value : key.values)
-        if (sameName(value.name, name))
-            return &value;
-    return nullptr;
+QString keyPath(const Hive &hive, const Key &key) {
+    QStringList parts;
+    for (const Key *k = &key; k->parent >= 0; k = &hive.keys[size_t(k->parent)])
+        parts.append(k->name);
+    std::reverse(parts.begin(), parts.end());
+    return parts.join(u'\\');
+}
+
+const Value *findValue(const Hive &hive, const Key &key, const QString &name) {
+    const qsizetype index = hive.valueIndex.value({key.index, folded(name)}, -1);
+    return index < 0 ? nullptr : &key.values[size_t(index)];
 }
 
 Key &ensureKey(Hive &hive, const QString &path) {
-    const QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
-    Key *key = &hive.keys.front();
-    for (qsizetype n = 1; n <= parts.size(); ++n) {
-        const QString prefix = parts.first(n).join(u'\\');
-        key = findKey(hive, prefix);
-        if (!key)
-            key = &hive.keys.emplace_back(Key{prefix, {}});
+    int index = 0;
+    for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
+        ++hive.pathSteps;
+        int &child = hive.childIndex[{index, folded(part)}];
+        if (child == 0) { // the hive itself is nobody's child
+            child = int(hive.keys.size());
+            hive.keys.push_back(Key{part, child, index, 0, {}});
+            ++hive.keys[size_t(index)].children;
+        }
+        index = child;
     }
-    return *key;
+    return hive.keys[size_t(index)];
 }
 
-void storeValue(Key &key, Value value) {
-    if (Value *old = findValue(key, value.name))
-        *old = Value{old->name, value.type, std::move(value.data)};
-    else
-        key.values.push_back(std::move(value));
+void storeValue(Hive &hive, Key &key, Value value) {
+    const std::pair<int, QString> name{key.index, folded(value.name)};
+    if (const qsizetype index = hive.valueIndex.value(name, -1); index >= 0) {
+        Value &old = key.values[size_t(index)];
+        old = Value{old.name, value.type, std::move(value.data)};
+        return;
+    }
+    hive.valueIndex.insert(name, qsizetype(key.values.size()));
+    key.values.push_back(std::move(value));
 }
 
 std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, ParseError &error) {
     Hive hive;
     Key *current = nullptr;
     bool headerSeen = false;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    // Lines are views into the text: one allocation per line would dominate a large file.
+    std::vector<QByteArrayView> lines;
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        lines.push_back(QByteArrayView(bytes).sliced(start, end - start));
+        start = end + 1;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
         error.line = int(i + 1);
-        QByteArray line = lines[i].trimmed();
+        QByteArray line = lines[i].trimmed().toByteArray();
         if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
             line = line.mid(3).trimmed();
         // Long hex lists continue on the next line after a backslash.
@@ -273,9 +301,10 @@ std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, Par
 QByteArray formatStore(const Hive &hive, const QString &root) {
     QByteArray text = Header + '\n';
     for (const Key &key : hive.keys) {
-        if (key.path.isEmpty() && key.values.empty())
+        const bool isHive = key.parent < 0;
+        if (key.values.empty() && (isHive || key.children > 0))
             continue;
-        const QString name = key.path.isEmpty() ? root : root + u'\\' + key.path;
+        const QString name = isHive ? root : root + u'\\' + keyPath(hive, key);
         text += "\n[" + name.toUtf8() + "]\n";
         for (const Value &value : key.values)
             text += formatValue(value);

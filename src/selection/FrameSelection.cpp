@@ -3,6 +3,7 @@
 #include "Screen.h"
 #include "snap.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace selection {
@@ -10,7 +11,12 @@ namespace selection {
 namespace {
 
 int rounded(double v) {
-    return int(platform::roundHalfEven(v));
+    return int(platform::roundHalfEven(std::clamp(v, -2.0 * FrameReach, 2.0 * FrameReach)));
+}
+
+QPoint withinReach(const QPoint &p) {
+    return QPoint(std::clamp(p.x(), -FrameReach, FrameReach),
+                  std::clamp(p.y(), -FrameReach, FrameReach));
 }
 
 // The frame's corners read back as the selection (right and bottom one past).
@@ -63,18 +69,32 @@ bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom) {
     return left < p.x() && p.x() < right && top < p.y() && p.y() < bottom;
 }
 
+void FrameSelection::moveFrameTo(const QPoint &topLeft) {
+    m_frame.moveTopLeft(withinReach(topLeft));
+}
+
+void FrameSelection::setDesktopSize(const QSize &size) {
+    m_desktop = size.expandedTo(QSize(1, 1)).boundedTo(QSize(FrameReach, FrameReach));
+}
+
+QSize FrameSelection::frameSize() const {
+    return QSize(std::clamp(snap::CaptureWidth, 1, m_desktop.width()),
+                 std::clamp(snap::CaptureHeight, 1, m_desktop.height()));
+}
+
 void FrameSelection::Form_Load() {
-    m_frame.setSize(QSize(snap::CaptureWidth - 1, snap::CaptureHeight - 1));
+    m_frame.setSize(frameSize() - QSize(1, 1));
     publishCorners(m_frame);
     snap::SelWidth = std::abs(snap::SelRight - snap::SelLeft) + 1;
     snap::SelHeight = std::abs(snap::SelBottom - snap::SelTop) + 1;
 }
 
 void FrameSelection::PlaceFrame() {
-    m_frame.setSize(QSize(snap::CaptureWidth, snap::CaptureHeight));
+    const QSize size = frameSize();
+    m_frame.setSize(size);
     publishCorners(m_frame);
-    snap::SelWidth = snap::CaptureWidth;
-    snap::SelHeight = snap::CaptureHeight;
+    snap::SelWidth = size.width();
+    snap::SelHeight = size.height();
     m_dotted = false;
 }
 
@@ -92,8 +112,8 @@ void FrameSelection::mouseMove(const QPointF &p) {
         return;
     m_last = p;
     // Relative to where the frame was when the drag began, not to the previous move.
-    m_frame.moveTopLeft(QPoint(snap::SelLeft + rounded(p.x() - m_start.x()),
-                               snap::SelTop + rounded(p.y() - m_start.y())));
+    m_frame.moveTopLeft(withinReach(QPoint(snap::SelLeft + rounded(p.x() - m_start.x()),
+                                           snap::SelTop + rounded(p.y() - m_start.y()))));
 }
 
 void FrameSelection::mouseUp() {
@@ -112,7 +132,7 @@ void FrameSelection::mouseUp() {
 }
 
 void FrameSelection::keyDown(int keyCode, int shift) {
-    m_frame.translate(keyStep(keyCode, shift));
+    moveFrameTo(m_frame.topLeft() + keyStep(keyCode, shift));
     PlaceFrame();
 }
 

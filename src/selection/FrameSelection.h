@@ -11,6 +11,9 @@ namespace selection {
 
 constexpr int HandleSize = 10;
 constexpr int HintOffset = 5;
+// How far the frame may wander off the desktop: far beyond any screen, yet every corner,
+// handle and hint position stays well inside 32 bits.
+constexpr int FrameReach = 1 << 24;
 
 // Key codes and shift-state bits as the key handlers receive them.
 enum KeyCode {
@@ -48,7 +51,11 @@ public:
     bool dragging() const { return m_dragging; }
 
     // Where the next selection starts (the frame keeps its size).
-    void moveFrameTo(const QPoint &topLeft) { m_frame.moveTopLeft(topLeft); }
+    void moveFrameTo(const QPoint &topLeft);
+    // The desktop in physical pixels: a capture size beyond it is limited to it.
+    void setDesktopSize(const QSize &size);
+    // The capture size as the frame takes it: at least 1, at most the desktop.
+    QSize frameSize() const;
 
     void Form_Load();
     // Gives the frame the capture size and publishes its corners as the selection.
@@ -61,6 +68,7 @@ public:
 
 private:
     QRect m_frame{20, 20, 128, 128};
+    QSize m_desktop{65535, 65535};
     bool m_dotted = false;
     bool m_dragging = false;
     QPointF m_start;

@@ -190,8 +190,10 @@ frmFullScr::frmFullScr(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     pic = new selection::SelectionPicture(m_selection, this);
     pic->installEventFilter(this);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->virtualGeometry());
+        m_selection.setDesktopSize(screen->virtualGeometry().size() * screen->devicePixelRatio());
+    }
     m_selection.Form_Load();
 }
 
@@ -203,6 +205,7 @@ void frmFullScr::setFramePosition(int left, int top) {
 }
 
 void frmFullScr::coverDesktop(const QRect &desktop) {
+    m_selection.setDesktopSize(desktop.size());
     const qreal ratio = devicePixelRatioF();
     const QRect logical = QRectF(desktop.x() / ratio, desktop.y() / ratio, desktop.width() / ratio,
                                  desktop.height() / ratio)

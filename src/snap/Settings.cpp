@@ -16,8 +16,16 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
-std::int32_t readNumber(const Setting<std::int32_t> &setting) {
-    return numberFromText(readText(setting)).value_or(setting.defaultValue);
+QString readTextOrDefault(const Setting<QStringView> &setting) {
+    const QString text = readText(setting);
+    return text.isEmpty() ? setting.defaultValue.toString() : text;
+}
+
+std::int32_t readNumber(const NumberSetting &setting) {
+    const auto number = numberFromText(readText(setting));
+    return number && *number >= setting.minimum && *number <= setting.maximum
+               ? *number
+               : setting.defaultValue;
 }
 
 } // namespace
@@ -59,8 +67,35 @@ bool readCaptureHelp() {
 }
 
 QString readPhoneProfile() {
-    const QString name = readText(phoneProfile);
-    return name.isEmpty() ? phoneProfile.defaultValue.toString() : name;
+    return readTextOrDefault(phoneProfile);
+}
+
+QString readWebcamSource() {
+    return readTextOrDefault(webcamSource);
+}
+
+QString readShopName() {
+    return readTextOrDefault(shopName);
+}
+
+QString readShopAddress() {
+    return readTextOrDefault(shopAddress);
+}
+
+QString readShopPage() {
+    return readTextOrDefault(shopPage);
+}
+
+// Blanks at the ends are kept: they can belong to a folder's name.
+QString readLastFolder() {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                               lastFolder.name.toString());
+}
+
+QString readWapPassword() {
+    const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                                 wapPassword.name.toString());
+    return password.isEmpty() ? wapPassword.defaultValue.toString() : password;
 }
 
 void writeCaptureWidth(std::int32_t pixels) {
@@ -77,6 +112,10 @@ void writeCaptureHelp(bool on) {
 
 void writePhoneProfile(const QString &name) {
     writeText(phoneProfile, name);
+}
+
+void writeLastFolder(const QString &folder) {
+    writeText(lastFolder, folder);
 }
 
 } // namespace settings

@@ -3,6 +3,8 @@
 // Every setting the program keeps. All live under HKEY_CURRENT_USER\Quilma as text values
 // and are read and written only through the functions below.
 
+#include "PictureLimit.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -17,15 +19,40 @@ template <typename T> struct Setting {
     const char *meaning;
 };
 
-inline constexpr Setting<std::int32_t> captureWidth{u"Breite", 128,
-                                                    "capture width in pixels, decimal text"};
-inline constexpr Setting<std::int32_t> captureHeight{u"Höhe", 128,
-                                                     "capture height in pixels, decimal text"};
+// A number with the range it must lie in; anything outside counts as absent.
+struct NumberSetting : Setting<std::int32_t> {
+    std::int32_t minimum, maximum;
+};
+
+// A capture picture's side: zero or negative makes no picture, and far beyond any screen
+// it would only cost memory.
+inline constexpr NumberSetting captureWidth{
+    {u"Breite", 128, "capture width in pixels, decimal text"}, 1, MaxPictureSide};
+inline constexpr NumberSetting captureHeight{
+    {u"Höhe", 128, "capture height in pixels, decimal text"}, 1, MaxPictureSide};
 inline constexpr Setting<bool> captureHelp{
     u"CHilfe", false, "capture frame and its handles shown: \"-1\" on, \"0\" off"};
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
+inline constexpr Setting<QStringView> webcamSource{
+    u"Webcam", u"v4l2src",
+    "GStreamer source of the webcam preview, an element with its properties as on a "
+    "gst-launch line; the default is the first V4L2 camera"};
+inline constexpr Setting<QStringView> wapPassword{
+    u"WapPasswort", u"vorbatil",
+    "password of the upload's FTP account, taken as stored; never shown or logged"};
+inline constexpr Setting<QStringView> lastFolder{
+    u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
+
+// The shop the editor's banner advertises; neutral until configured.
+inline constexpr Setting<QStringView> shopName{u"Shop", u"Handyladen",
+                                               "shop named in the editor's banner"};
+inline constexpr Setting<QStringView> shopAddress{u"ShopAdresse", u"www.example.com",
+                                                  "web address shown in the banner"};
+inline constexpr Setting<QStringView> shopPage{
+    u"ShopSeite", u"https://www.example.com/",
+    "page a click on the banner opens; only http and https addresses are opened"};
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
@@ -38,10 +65,20 @@ std::int32_t readCaptureHeight();
 bool readCaptureHelp();
 // Without blanks at its ends.
 QString readPhoneProfile();
+// Without blanks at its ends.
+QString readWebcamSource();
+// As stored, blanks included; the default when absent or empty.
+QString readWapPassword();
+// Without blanks at their ends; the default when absent or blank.
+QString readShopName();
+QString readShopAddress();
+QString readShopPage();
+QString readLastFolder();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
+void writeLastFolder(const QString &folder);
 
 } // namespace settings

@@ -1,11 +1,13 @@
 #include "Form1.h"
 
+#include "CD_File.h"
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
 #include "Screen.h"
 #include "ScreenGrabber.h"
 #include "Settings.h"
+#include "Webcam.h"
 #include "WindowStyle.h"
 #include "cDIBSection.h"
 #include "frmFullScr.h"
@@ -34,7 +36,9 @@ Form1::Form1(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
     buildControls();
     buildMenus();
+    buildWebcam();
     connectZoomView();
+    connectLoading();
     setFixedSize(sizeHint());
 
     TimerF = new QTimer(this);
@@ -87,30 +91,48 @@ void Form1::buildControls() {
         bar->setValue(0);
     }
 
-    Imgh = new QFrame(picImage);
-    Imgh->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Imgh->setLineWidth(1);
+    Imgh = new CaptureFrame(picImage);
     Imgh->move(platform::twipsToPixelsX(480), platform::twipsToPixelsY(1440));
     for (PictureBox *&node : Node) {
         node = new PictureBox(picImage);
         node->setBackColor(QColor(255, 255, 0));
+        // Presses on a handle stop there (a plain widget passes them to the picture area,
+        // not to the frame below): the handles only show the corners.
         node->resize(platform::twipsToPixelsX(150), platform::twipsToPixelsY(150));
-        node->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
 
 void Form1::buildMenus() {
     mh_datei = menuBar()->addMenu(QStringLiteral("&Datei"));
+    m_laden = mh_datei->addAction(QStringLiteral("&Laden"), this, &Form1::m_laden_Click);
+    m_laden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mh_datei->addSeparator();
     m_ende = mh_datei->addAction(QStringLiteral("&Beenden"), this, &Form1::m_ende_Click);
 
+    mh_bearb = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    m_vcap =
+        mh_bearb->addAction(QStringLiteral("&Verkleinern + Capture"), this, &Form1::m_vcap_Click);
+    m_cap = mh_bearb->addAction(QStringLiteral("&Capture"), this, &Form1::m_cap_Click);
+    mh_bearb->addSeparator();
+    m_gesCap = mh_bearb->addAction(QStringLiteral("&Gesamten Bildschirm Capturen"), this,
+                                   &Form1::m_gesCap_Click);
+    cmdStart =
+        mh_bearb->addAction(QStringLiteral("Von &Webcam Capturen"), this, &Form1::cmdStart_Click);
+    cmdStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mh_bearb->addSeparator();
+    m_einfuegen = mh_bearb->addAction(QStringLiteral("&Einfügen"), this, &Form1::m_einfuegen_Click);
+    m_einfuegen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+
     mh_opt = menuBar()->addMenu(QStringLiteral("&Optionen"));
+    m_groesse = mh_opt->addAction(QStringLiteral("&Capturegröße"), this, &Form1::m_groesse_Click);
     m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
     m_zhilfe->setCheckable(true);
 
+    buildHelpMenu();
+
     // The tray menu; it belongs to the menu bar only while the window is hidden.
     mnuMain = menuBar()->addMenu(QStringLiteral("Main"));
-    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"));
-    mnuInfo->setEnabled(false); // the about box is not part of this build yet
+    mnuInfo = mnuMain->addAction(QStringLiteral("&Info"), this, &Form1::mnuInfo_Click);
     mnuMain->addSeparator();
     mnuShow = mnuMain->addAction(QStringLiteral("Programm öffnen"), this, &Form1::mnuShow_Click);
     mnuHide =
@@ -143,6 +165,8 @@ void Form1::buildTray() {
 void Form1::Form_Load() {
     // The editor's paint settings (this also creates the hidden editor).
     m_formCap = std::make_unique<FormCap>();
+    connectEditorHelp();
+    m_formCap->setDockPartner(this);
     snap::FillStyleSetting = 0;
     snap::PenWidth = 1.0;
     m_formCap->picS->drawWidth = 1;
@@ -156,8 +180,8 @@ void Form1::Form_Load() {
     snap::CaptureHeight = settings::readCaptureHeight();
     m_zhilfe->setChecked(settings::readCaptureHelp());
     showCaptureFrame(m_zhilfe->isChecked());
-    Imgh->resize(snap::CaptureWidth, snap::CaptureHeight);
-    placeHandles();
+    sizeCaptureFrame();
+    CD_File::CancelError = true;
 
     m_formCap->kadI->setBackColor(QColor(245, 245, 245));
 
@@ -184,14 +208,21 @@ void Form1::showCaptureFrame(bool visible) {
         node->setVisible(visible);
 }
 
+void Form1::sizeCaptureFrame() {
+    Imgh->setPixelSize(QSize(snap::CaptureWidth, snap::CaptureHeight));
+    placeHandles();
+}
+
+// The handles are centred on the frame's corners as they lie in physical pixels.
 void Form1::placeHandles() {
-    const QRect f = Imgh->geometry();
-    const QPoint corners[] = {{f.x(), f.y()},
-                              {f.x() + f.width(), f.y()},
-                              {f.x() + f.width(), f.y() + f.height()},
-                              {f.x(), f.y() + f.height()}};
+    const qreal ratio = picImage->devicePixelRatioF();
+    const QPointF origin = QPointF(Imgh->pos()) * ratio;
+    const QSizeF size = Imgh->pixelSize();
+    const QPointF corners[] = {origin, origin + QPointF(size.width(), 0),
+                               origin + QPointF(size.width(), size.height()),
+                               origin + QPointF(0, size.height())};
     for (int i = 0; i < 4; ++i)
-        Node[i]->move(corners[i] - QPoint(5, 5));
+        Node[i]->move((corners[i] / ratio).toPoint() - QPoint(5, 5));
 }
 
 void Form1::centreHorizontally() {
@@ -271,6 +302,9 @@ void Form1::Form_Unload() {
         return;
     m_unloaded = true;
     TimerF->stop();
+    // A running preview is stopped with the program, so the camera is free at once.
+    tmrMain->stop();
+    m_webcam.reset();
     if (m_tray)
         m_tray->hide();
     if (m_formCap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureFrame.h"
 #include "PictureArea.h"
 
 #include <QMainWindow>
@@ -8,14 +9,20 @@
 #include <cstdint>
 #include <memory>
 
+namespace platform {
+class Webcam;
+}
+
 class FormCap;
 class cDIBSection;
 class PictureBox;
+class chameleonButton;
 class QAction;
 class QFrame;
 class QImage;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QScrollBar;
 class QSlider;
@@ -40,6 +47,8 @@ public:
 
     FormCap *formCap() const { return m_formCap.get(); }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    // The camera of the webcam preview; null until it is first started.
+    const platform::Webcam *webcam() const { return m_webcam.get(); }
 
     // Commands
     void m_ende_Click();
@@ -51,6 +60,29 @@ public:
     void m_cap_Click();
     // The same from the tray; a confirmed capture also shows the program.
     void mnuCapture_Click();
+    // The about box, from the tray and from the "&?" menu.
+    void mnuInfo_Click();
+    void m_info_Click();
+    // The help in the browser, at the program's topic.
+    void m_hilfe_Click();
+    // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
+    // capture is already running.
+    void captureRequested();
+    // The frame capture with the main window minimised first; the frame keeps its place.
+    void m_vcap_Click();
+    // The whole screen becomes the workspace picture, through the clipboard and paste.
+    void m_gesCap_Click();
+    // The size dialog; OK there resizes the capture frame.
+    void m_groesse_Click();
+    // Webcam: the preview shows a frame every 200 ms; Stop takes the last one as the picture.
+    void cmdStart_Click();
+    void tmrMain_Timer();
+    void cmdStop_Click();
+    // A picture file chosen in the open dialog, the clipboard's picture, or dropped files
+    // (the last readable one stays) becomes the workspace's picture.
+    void m_laden_Click();
+    void m_einfuegen_Click();
+    void picImage_OLEDragDrop(const QMimeData *data);
 
     // Controls of the capture frame and zoom view.
     QSlider *Slider1 = nullptr;
@@ -60,14 +92,29 @@ public:
     PictureBox *picsav = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QScrollBar *HScroll1 = nullptr;
-    QFrame *Imgh = nullptr;
+    CaptureFrame *Imgh = nullptr;
     std::array<PictureBox *, 4> Node{};
+
+    // "&Stop/Foto": ends the webcam preview; shown only while it runs.
+    chameleonButton *cmdStop = nullptr;
+    QTimer *tmrMain = nullptr;
 
     // Menus
     QMenu *mh_datei = nullptr;
+    QAction *m_laden = nullptr;
     QAction *m_ende = nullptr;
+    QMenu *mh_bearb = nullptr;
+    QAction *m_vcap = nullptr;
+    QAction *m_cap = nullptr;
+    QAction *m_gesCap = nullptr;
+    QAction *cmdStart = nullptr;
+    QAction *m_einfuegen = nullptr;
     QMenu *mh_opt = nullptr;
+    QAction *m_groesse = nullptr;
     QAction *m_zhilfe = nullptr;
+    QMenu *mh_hilfe = nullptr;
+    QAction *m_hilfe = nullptr;
+    QAction *m_info = nullptr;
     QMenu *mnuMain = nullptr;
     QAction *mnuInfo = nullptr;
     QAction *mnuShow = nullptr;
@@ -119,9 +166,14 @@ private:
     void buildControls();
     void buildMenus();
     void buildTray();
+    void buildHelpMenu();
+    void connectEditorHelp();
     void TimerF_Timer();
     void Form_Unload();
     void placeHandles();
+    void sizeCaptureFrame();
+    bool captureRegion();
+    void buildWebcam();
     void showCaptureFrame(bool visible);
     void centreHorizontally();
     QPoint captureFrameOnScreen() const;
@@ -130,6 +182,8 @@ private:
     void keepGrabMemoryAWhile();
 
     void connectZoomView();
+    void connectLoading();
+    void resetZoom();
     void Render();
     void Slider1_Change();
     void VScroll1_Change();
@@ -145,6 +199,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *TimerF = nullptr;
     QTimer *m_releaseGrabMemory = nullptr;
+    std::unique_ptr<platform::Webcam> m_webcam;
     bool m_unloaded = false;
 
     // The unzoomed picture of picsav as a buffer, kept while picsav's picture is the same,

@@ -35,12 +35,29 @@ QPoint Form1::captureFrameOnScreen() const {
 
 void Form1::m_cap_Click() {
     const bool captureHelp = m_zhilfe->isChecked();
-    frmFullScr &selection = frmFullScr::instance();
     if (captureHelp) {
         const QPoint frame = captureFrameOnScreen();
-        selection.setFramePosition(frame.x(), frame.y());
+        frmFullScr::instance().setFramePosition(frame.x(), frame.y());
         showCaptureFrame(false);
     }
+    captureRegion();
+    if (captureHelp)
+        showCaptureFrame(true);
+}
+
+void Form1::m_vcap_Click() {
+    platform::setScreenMousePointer(platform::vbHourglass);
+    setWindowState(Qt::WindowMinimized);
+    if (!captureRegion())
+        setWindowState(Qt::WindowNoState); // the selection window did not run to restore it
+    if (!snap::RegionConfirmed)
+        platform::setScreenMousePointer(platform::vbDefault);
+}
+
+// Freezes the screen and lets the user place the frame on it; a confirmed region goes into
+// the editor. False when the screen could not be read and nothing was offered.
+bool Form1::captureRegion() {
+    frmFullScr &selection = frmFullScr::instance();
     processPendingEvents(101);
     snap::GrabDesktop();
 
@@ -49,9 +66,7 @@ void Form1::m_cap_Click() {
         // Without the screen's pixels the selection would capture nothing but black.
         platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
                          platform::vbExclamation);
-        if (captureHelp)
-            showCaptureFrame(true);
-        return;
+        return false;
     }
     selection.showModal();
     processPendingEvents(1);
@@ -60,9 +75,8 @@ void Form1::m_cap_Click() {
         takeSelectionIntoEditor();
     // A cancelled selection leaves nothing that needs the frozen screen.
     selection.pic->setPicture({});
-    if (captureHelp)
-        showCaptureFrame(true);
     keepGrabMemoryAWhile();
+    return true;
 }
 
 // The grabber and the selection window keep their memory for a quick next capture, but
@@ -101,9 +115,12 @@ void Form1::takeSelectionIntoEditor() {
     editor.kadI->resize(size);
     editor.picS->setPicture(canvas.image());
 
+    if (!snap::EditorShown)
+        for (QAction *item : {editor.m_speichern, editor.m_wap, editor.m_copy})
+            item->setEnabled(true);
     snap::EditorShown = true;
     editor.setWindowTitle(
-        QStringLiteral("Capturebild %1 * %2 px").arg(snap::CaptureWidth).arg(snap::CaptureHeight));
+        QStringLiteral("Capturebild %1 * %2 px").arg(snap::SelWidth).arg(snap::SelHeight));
     platform::setScreenMousePointer(platform::vbDefault);
 }
 

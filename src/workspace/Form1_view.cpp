@@ -126,13 +126,13 @@ void Form1::Slider1_Change() {
         return;
     setCursor(Qt::WaitCursor);
     picImage->setPicture(picsav->picture());
-    PicWidth = picImage->width();
-    PicHeight = picImage->height();
+    PicWidth = picImage->pixelSize().width();
+    PicHeight = picImage->pixelSize().height();
     takeSourceIntoBuffer(picImage->picture());
     const int value = Slider1->value();
     Resample(zoom::scaledSize(value, PicWidth), zoom::scaledSize(value, PicHeight));
-    PicWidth = picImage->width();
-    PicHeight = picImage->height();
+    PicWidth = picImage->pixelSize().width();
+    PicHeight = picImage->pixelSize().height();
     showPictureSize();
     unsetCursor();
 }
@@ -140,8 +140,8 @@ void Form1::Slider1_Change() {
 void Form1::loadWorkspacePicture(const QImage &picture) {
     picImage->setPicture(picture);
     picsav->setPicture(picImage->picture());
-    PicWidth = picImage->width();
-    PicHeight = picImage->height();
+    PicWidth = picImage->pixelSize().width();
+    PicHeight = picImage->pixelSize().height();
     takeSourceIntoBuffer(picImage->picture());
     showPictureSize();
     Slider1->setEnabled(true);
@@ -177,8 +177,9 @@ void Form1::Render() {
 }
 
 void Form1::showPictureSize() {
-    VScrollMax = zoom::scrollMaximum(PicHeight, platform::twipsPerPixelY());
-    HScrollMax = zoom::scrollMaximum(PicWidth, platform::twipsPerPixelX());
+    // The bars scroll the picture area, whose pixels are the screen's logical ones.
+    VScrollMax = zoom::scrollMaximum(picImage->height(), platform::twipsPerPixelY());
+    HScrollMax = zoom::scrollMaximum(picImage->width(), platform::twipsPerPixelX());
     VScroll1->setMaximum(std::max<int>(0, VScrollMax));
     HScroll1->setMaximum(std::max<int>(0, HScrollMax));
     VScroll1->setValue(0);

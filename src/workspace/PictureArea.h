@@ -6,9 +6,10 @@
 class cDIBSection;
 
 // The picture area of the main window (`picImage`): shows its picture at its natural size,
-// or, once a buffer has been rendered into it, that buffer unscaled. Only the part that is
-// exposed gets converted and painted, so a zoomed picture many times the size of the
-// viewport costs no second copy.
+// or, once a buffer has been rendered into it, that buffer unscaled. One pixel of either is
+// one physical screen pixel, also on a scaled screen, as in the selection and the editor.
+// Only the part that is exposed gets converted and painted, so a zoomed picture many times
+// the size of the viewport costs no second copy.
 class PictureArea : public QWidget {
     Q_OBJECT
 public:
@@ -23,10 +24,17 @@ public:
     void showBuffer(const cDIBSection *buffer);
     const cDIBSection *buffer() const { return m_buffer; }
 
+    // Size in pixels of what is shown (the buffer, else the picture).
+    QSize pixelSize() const;
+    // What is shown, as a picture of its own.
+    QImage shownPicture() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void takeSize(const QSize &pixels);
+
     QImage m_picture;
     const cDIBSection *m_buffer = nullptr;
 };

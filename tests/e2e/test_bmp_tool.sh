@@ -33,4 +33,16 @@ rc=$?
 set -e
 [ $rc -eq 1 ] && [ -s "$DIR/err" ] || fail "width 0: exit code $rc, message '$(cat "$DIR/err")'"
 [ ! -e "$DIR/x.bmp" ] || fail "an output file was written after an error"
+
+# Beyond the program's own picture limit: refused before any memory is taken.
+for size in "65536 8192" "65535 65535" "2147483647 1"; do
+    set +e
+    # shellcheck disable=SC2086
+    "$TOOL" resample "$DIR/in.bmp" "$DIR/x.bmp" $size 2>"$DIR/err"
+    rc=$?
+    set -e
+    [ $rc -eq 1 ] && grep -q "larger than" "$DIR/err" ||
+        fail "$size: exit code $rc, message '$(cat "$DIR/err")'"
+    [ ! -e "$DIR/x.bmp" ] || fail "$size: an output file was written"
+done
 echo "ok"

@@ -6,6 +6,7 @@
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
+. "$(dirname "$0")/picture-match.sh"
 QUILMA="$BUILD/src/app/quilma"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -69,16 +70,8 @@ import -window "$EDITOR" "$XS_DIR/editor.png"
 # (window borders change colour with the focus).
 convert "$REFERENCE" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
 [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
-# Find the picture's top-left corner in the editor, then compare the whole picture there.
-convert "$XS_DIR/expected.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
-found=$(compare -metric AE -subimage-search "$XS_DIR/editor.png" "$XS_DIR/corner.png" null: 2>&1 || true)
-case "$found" in
-"0 "*) at=${found#*@ } ;;
-*) fail "the editor does not show the selected screen pixels: $found" ;;
-esac
-convert "$XS_DIR/editor.png" -crop "128x128+${at%,*}+${at#*,}" +repage "$XS_DIR/shown.png"
-differing=$(compare -metric AE "$XS_DIR/shown.png" "$XS_DIR/expected.png" null: 2>&1 || true)
-[ "$differing" = 0 ] || fail "$differing of the 128 x 128 pixels differ from the screen at $at"
+at=$(locate_picture "$XS_DIR/editor.png" "$XS_DIR/expected.png" "$XS_DIR") ||
+    fail "the editor does not show the selected screen pixels: $at"
 if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
     [ "$(portal_requests)" = 1 ] || fail "$(portal_requests) portal requests for one capture"
     [ -z "$(ls -A "$XS_DIR/shots")" ] || fail "the portal's file was left behind"

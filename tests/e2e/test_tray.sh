@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The real program in a real tray: starts hidden with one icon, a second start shows the
 # running program instead of adding an icon, and "Beenden" from the tray menu ends it.
+# Starts that come together: whichever runs, the others' requests to show it are answered
+# once it stands. SIGTERM ends the program like "Beenden": icon, lock and socket gone.
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
@@ -43,4 +45,38 @@ kill -0 "$PID" 2>/dev/null && fail "Beenden did not end the program"
 wait "$PID" || fail "the program ended with an error: $(cat "$XS_DIR/quilma.out")"
 sleep 0.3
 [ "$(tray_icons)" -eq 0 ] || fail "the tray icon is still there"
+
+for together in 2 5; do
+    pids=()
+    for i in $(seq "$together"); do
+        "$QUILMA" >"$XS_DIR/start-$together-$i.out" 2>&1 &
+        pids+=($!)
+        XS_PIDS+=($!)
+    done
+    # All but one end at once, each having handed its request on.
+    ended=0
+    for _ in $(seq 100); do
+        ended=0
+        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null || ended=$((ended + 1)); done
+        [ "$ended" -ge $((together - 1)) ] && break
+        sleep 0.1
+    done
+    [ "$ended" -eq $((together - 1)) ] || fail "$together at once: $ended of them ended"
+    for p in "${pids[@]}"; do
+        if kill -0 "$p" 2>/dev/null; then PID=$p; else
+            wait "$p" || fail "$together at once: a later start failed: $(cat "$XS_DIR"/start-"$together"-*.out)"
+        fi
+    done
+    xs_wait '[ -n "$(main_window)" ]' 10 || fail "$together at once: the main window never appeared"
+    xs_wait '[ "$(tray_icons)" -eq 1 ]' 10 || fail "$together at once: expected one tray icon, found $(tray_icons)"
+
+    kill -TERM "$PID"
+    for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$PID" 2>/dev/null && fail "SIGTERM did not end the program"
+    wait "$PID" || fail "SIGTERM: the program ended with status $?"
+    xs_wait '[ "$(tray_icons)" -eq 0 ]' 5 || fail "SIGTERM: the tray icon is still there"
+    [ ! -e "$XDG_RUNTIME_DIR/quilma.lock" ] && [ ! -e "$XDG_RUNTIME_DIR/quilma.sock" ] ||
+        fail "SIGTERM: lock or socket left: $(ls "$XDG_RUNTIME_DIR")"
+    xs_wait '[ -z "$(main_window)" ]' 5 || fail "SIGTERM: the main window is still there"
+done
 echo "PASS"

@@ -52,3 +52,43 @@ xs_wait() {
     for i in $(seq $((${2:-10} * 10))); do eval "$1" && return 0; sleep 0.1; done
     return 1
 }
+
+# Starts the program ($1) into the tray and captures the 128 × 128 region at (260, 180) with
+# the tray menu's "Capture"; the frame starts at (20, 20) and is dragged by (240, 160). Sets
+# EDITOR to the editor window that shows the picture and EDITOR_PLACE to its place once the
+# docking has settled. Needs fail().
+xs_start_and_capture() {
+    "$1" >"$XS_DIR/quilma.out" 2>&1 &
+    XS_PIDS+=($!)
+    xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
+        fail "no tray icon"
+    local icon WIDTH HEIGHT X Y SCREEN WINDOW
+    icon=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove --window "$icon" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+    xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+        fail "the tray menu did not open"
+    xdotool key Up Up Return # "Capture"
+    sleep 0.5
+    xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
+    sleep 0.2
+    xdotool key Return
+    xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
+        fail "the editor did not open"
+    sleep 0.5
+    EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
+    xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
+    # The two windows dock once the window manager has framed them: on a busy machine that
+    # can take a while, and clicks must not go where the editor was before.
+    local now
+    EDITOR_PLACE=""
+    for _ in $(seq 40); do
+        now=$(xs_window_place "$EDITOR")
+        [ "$now" = "$EDITOR_PLACE" ] && break
+        EDITOR_PLACE=$now
+        sleep 0.3
+    done
+}
+
+# A window's place and size on the screen, as one line.
+xs_window_place() { xwininfo -id "$1" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }'; }

@@ -113,6 +113,9 @@ TEST(BmpFile, RefusesWhatItCannotReadWithAReason) {
         {"no width", changed(18, QByteArray(4, '\0'))},
         {"cut short", data.left(data.size() - 1)},
         {"only a header", data.left(20)},
+        {"pixels at offset 0", changed(10, QByteArray(4, '\0'))},
+        {"pixels at offset 13", changed(10, QByteArray("\x0d\0\0\0", 4))},
+        {"pixels at offset 53", changed(10, QByteArray("\x35\0\0\0", 4))},
     };
     for (const auto &[what, bytes] : cases) {
         const QString path = dir.filePath(QStringLiteral("bad.bmp"));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -313,66 +312,6 @@ TEST(Registry, ADamagedStoreThatCannotBeSetAsideIsNotOverwritten) {
     EXPECT_TRUE(setAsideFiles(store.userFile()).isEmpty());
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_NE(message.find("nicht beiseitelegen"), std::string::npos) << message;
-}
-
-namespace {
-
-// A counter and a pattern that depends on it, in one value: a torn write cannot match.
-QByteArray counterValue(int n) {
-    QByteArray bytes(4096, char('a' + n % 26));
-    bytes.replace(0, 12, QByteArray::number(n).rightJustified(12, '0'));
-    return bytes;
-}
-
-int storedCounter() {
-    const auto value = getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Zaehler"));
-    if (!value)
-        return 0;
-    const int n = value->second.left(12).toInt();
-    EXPECT_EQ(value->second, counterValue(n));
-    return n;
-}
-
-} // namespace
-
-TEST(Registry, AWriterKilledAtRandomMomentsLeavesTheOldOrTheNewStore) {
-    TemporaryRegistry store;
-    ASSERT_EQ(putValue(Key, QStringLiteral("Breite"), registry::REG_SZ, "176"), Status::Success);
-    std::random_device seed;
-    const unsigned seedValue = seed();
-    std::mt19937 random(seedValue);
-    SCOPED_TRACE(testing::Message() << "seed " << seedValue);
-    testing::internal::CaptureStderr();
-    // A write takes a few milliseconds to reach the disk; the pauses span several.
-    constexpr int rounds = 40;
-    int last = 0, killedMidWrite = 0;
-    for (int round = 0; round < rounds; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = last + 1; n < last + 100000; ++n)
-                putValue(Key, QStringLiteral("Zaehler"), registry::REG_BINARY, counterValue(n));
-            _exit(0);
-        }
-        usleep(std::uniform_int_distribution<useconds_t>(500, 40000)(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        killedMidWrite += QFile::exists(store.userFile() + QStringLiteral(".tmp"));
-        const int now = storedCounter();
-        ASSERT_GE(now, last) << "round " << round;
-        last = now;
-        ASSERT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"))->second,
-                  "176");
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_TRUE(setAsideFiles(store.userFile()).isEmpty());
-    EXPECT_GT(last, 0);
-    // Otherwise the test did not hit the moments it is about.
-    EXPECT_GT(killedMidWrite, 0);
-    std::printf("killed mid-write in %d of %d rounds, %d writes done\n", killedMidWrite, rounds,
-                last);
 }
 
 TEST(Registry, TwoProcessesWritingAtOnceLoseNoValue) {

@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "FormCap.h"
+#include "FormHelpers.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
 #include "ScreenGrabber.h"
@@ -17,28 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage stripedDesktop() {
-    const QSize size = QGuiApplication::primaryScreen()->virtualGeometry().size();
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((3 * x) & 0xFF, (5 * y) & 0xFF, (x ^ y) & 0xFF));
-    return image;
-}
-
-// Presses a key in the selection window once it is on the screen.
-void pressInSelectionWhenShown(Qt::Key key) {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, key] {
-        frmFullScr &selection = frmFullScr::instance();
-        if (!selection.isVisible())
-            return;
-        QTest::keyClick(&selection, key);
-        poll->deleteLater();
-    });
-    poll->start(10);
-}
 
 class Form1Capture : public ::testing::Test {
 protected:
@@ -174,4 +153,38 @@ TEST_F(Form1Capture, AScreenThatCannotBeReadIsReportedInsteadOfSelectingBlack) {
     EXPECT_FALSE(snap::EditorShown);
     EXPECT_FALSE(m_form.isVisible());
     EXPECT_TRUE(m_form.Imgh->isVisibleTo(m_form.picImage));
+}
+
+// Sizes beyond 1 ... 65535 count as absent; a size larger than the desktop is captured
+// at the desktop's size.
+TEST(Form1CaptureSize, StoredSizesOutOfRangeGive128AndLargerThanTheDesktopGiveTheDesktop) {
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+    const struct Case {
+        const char *stored;
+        int expected; // 0: the desktop's size
+    } cases[] = {
+        {"0", 128},           {"-5", 128},  {"65536", 128}, {"2147483647", 128},
+        {"-2147483648", 128}, {"65535", 0}, {"1", 1},       {"176", 176},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored);
+        TemporaryConfigHome config;
+        for (const char *name : {"Breite", "Höhe"})
+            snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                 QString::fromUtf8(name), QString::fromUtf8(c.stored));
+        platform::setScreenGrabber(platform::createImageScreenGrabber(stripedDesktop()));
+        Form1 form;
+        form.Form_Load();
+        const QSize size = c.expected ? QSize(c.expected, c.expected) : desktop;
+        EXPECT_EQ(form.Imgh->size(), c.expected ? size : QSize(65535, 65535));
+
+        frmFullScr::instance().setFramePosition(0, 0);
+        pressInSelectionWhenShown(Qt::Key_Return);
+        form.m_cap_Click();
+        ASSERT_TRUE(snap::RegionConfirmed);
+        EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), size);
+        EXPECT_EQ(form.formCap()->picS->picture().size(), size);
+        EXPECT_EQ(form.formCap()->windowTitle(),
+                  QStringLiteral("Capturebild %1 * %2 px").arg(size.width()).arg(size.height()));
+    }
 }

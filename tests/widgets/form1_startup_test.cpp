@@ -1,3 +1,4 @@
+#include "CD_File.h"
 #include "Form1.h"
 #include "FormCap.h"
 #include "PictureBox.h"
@@ -38,8 +39,10 @@ protected:
 } // namespace
 
 TEST_F(Form1Startup, WithAnEmptyStoreTheFrameIsHidden128By128AndNothingIsWritten) {
+    CD_File::CancelError = false;
     Form1 form;
     form.Form_Load();
+    EXPECT_TRUE(CD_File::CancelError) << "a cancelled file dialog raises an error";
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.Imgh->size(), QSize(128, 128));
     EXPECT_FALSE(form.Imgh->isVisibleTo(form.picImage));

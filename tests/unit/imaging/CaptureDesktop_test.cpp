@@ -20,18 +20,21 @@ QImage gradientDesktop(int w, int h) {
 // Stands for a screen that raises an error while it is read.
 class FailingGrabber final : public platform::ScreenGrabber {
 public:
-    explicit FailingGrabber(bool outOfMemory) : m_outOfMemory(outOfMemory) {}
+    enum class Mode { Refused, OutOfMemory, NoPicture };
+    explicit FailingGrabber(Mode mode) : m_mode(mode) {}
     QString name() const override { return QStringLiteral("failing"); }
     QRect desktopRect() override { return QRect(0, 0, 64, 48); }
     QImage grab(const QRect &) override {
-        if (m_outOfMemory)
+        if (m_mode == Mode::OutOfMemory)
             throw std::bad_alloc();
+        if (m_mode == Mode::NoPicture)
+            return {};
         throw platform::GrabError(1004, QStringLiteral("Bildschirmfoto verweigert"));
     }
     std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(0, 0); }
 
 private:
-    bool m_outOfMemory;
+    Mode m_mode;
 };
 
 class CaptureDesktopTest : public ::testing::Test {
@@ -84,25 +87,29 @@ TEST_F(CaptureDesktopTest, UnknownWindowOrEmptyRectangleGivesNoPicture) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(CaptureDesktopTest, ErrorsAreShownWithSourceNumberAndDescriptionAndTheCaptureGoesOn) {
+TEST_F(CaptureDesktopTest, ErrorsAreShownWithSourceNumberAndDescriptionAndGiveNoPicture) {
+    using Mode = FailingGrabber::Mode;
     struct Case {
-        bool outOfMemory;
+        Mode mode;
         QString text;
     } cases[] = {
-        {false, QStringLiteral("Project1.Module1.CaptureWindow1004Bildschirmfoto verweigert")},
-        {true, QStringLiteral("Project1.Module1.CaptureWindow7Nicht genügend Speicher")},
+        {Mode::Refused,
+         QStringLiteral("Project1.Module1.CaptureWindow1004Bildschirmfoto verweigert")},
+        {Mode::OutOfMemory,
+         QStringLiteral("Project1.Module1.CaptureWindow7Nicht genügend Speicher")},
+        {Mode::NoPicture, QStringLiteral("Project1.Module1.CaptureWindow481Der Bildschirm konnte "
+                                         "nicht gelesen werden.")},
     };
     for (const Case &c : cases) {
         messages.clear();
-        platform::setScreenGrabber(std::make_unique<FailingGrabber>(c.outOfMemory));
+        platform::setScreenGrabber(std::make_unique<FailingGrabber>(c.mode));
         const QImage shot = CaptureDesktop::CaptureScreen();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, c.text);
         EXPECT_EQ(messages[0].style, platform::vbOKOnly);
         EXPECT_TRUE(messages[0].title.isEmpty());
-        // The next step still runs: a picture of the asked size, black.
-        ASSERT_EQ(shot.size(), QSize(64, 48));
-        EXPECT_EQ(shot.pixel(10, 10), qRgb(0, 0, 0));
+        // Not a black picture that would pass for the screen.
+        EXPECT_TRUE(shot.isNull());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace selection;
 
 namespace {
@@ -156,6 +158,53 @@ TEST_F(FrameSelectionTest, KeysMoveTheFrame) {
     expectSelectionAt(92, 199);
     frame.keyDown(vbKeyF1, 0);
     expectSelectionAt(92, 199);
+}
+
+TEST_F(FrameSelectionTest, ACaptureSizeBeyondTheDesktopOrBelowOnePixelIsLimited) {
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const struct Case {
+        int width, height;
+        QSize frame;
+    } cases[] = {
+        {0, -5, {1, 1}},
+        {most, least, {1920, 1}},
+        {least, most, {1, 1080}},
+        {65535, 65535, {1920, 1080}},
+        {1920, 1080, {1920, 1080}},
+        {176, 208, {176, 208}},
+    };
+    frame.setDesktopSize({1920, 1080});
+    for (const Case &c : cases) {
+        snap::CaptureWidth = c.width;
+        snap::CaptureHeight = c.height;
+        FrameSelection fresh;
+        fresh.setDesktopSize({1920, 1080});
+        fresh.Form_Load();
+        EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), c.frame) << c.width << "x" << c.height;
+        frame.PlaceFrame();
+        EXPECT_EQ(frame.frame(), QRect(QPoint(100, 200), c.frame));
+        EXPECT_EQ(snap::SelRight - snap::SelLeft, c.frame.width());
+        EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), c.frame);
+    }
+}
+
+TEST_F(FrameSelectionTest, TheFrameGoesFarOffTheScreenButNotBeyondWhatPositionsCanHold) {
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    snap::CaptureWidth = 65535;
+    snap::CaptureHeight = 65535;
+    frame.moveFrameTo({most, least});
+    frame.PlaceFrame();
+    EXPECT_EQ(frame.frame().topLeft(), QPoint(FrameReach, -FrameReach));
+    frame.keyDown(vbKeyPageUp, vbShiftMask);
+    EXPECT_EQ(frame.frame().topLeft(), QPoint(FrameReach, -FrameReach));
+    EXPECT_EQ(handleRect(frame.frame(), 2).topLeft(),
+              QPoint(FrameReach + 65535 - 5, -FrameReach + 65535 - 5));
+    EXPECT_EQ(hintPosition(frame.frame()), QPoint(FrameReach + 65540, -FrameReach + 65540));
+    frame.mouseDown({FrameReach + 1.0, -FrameReach + 1.0});
+    frame.mouseMove({1e12, -1e12});
+    frame.mouseUp();
+    EXPECT_EQ(frame.frame().topLeft(), QPoint(FrameReach, -FrameReach));
+    EXPECT_EQ(snap::SelRight, FrameReach + 65535);
 }
 
 } // namespace

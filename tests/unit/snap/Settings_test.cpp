@@ -58,7 +58,10 @@ TEST(Settings, TruthTextsAreNumbersOrTruthWords) {
 
 TEST(Settings, CaptureSizeComesFromBreiteAndHoeheWith128ForAnythingUnusable) {
     const std::pair<const char *, std::int32_t> cases[] = {
-        {"176", 176}, {" 176 ", 176}, {"   ", 128}, {"", 128}, {"abc", 128}, {"99999999999", 128},
+        {"176", 176},        {" 176 ", 176},       {"   ", 128},   {"", 128},
+        {"abc", 128},        {"99999999999", 128}, {"1", 1},       {"65535", 65535},
+        {"0", 128},          {"-5", 128},          {"65536", 128}, {"99999999", 128},
+        {"2147483647", 128}, {"-2147483648", 128},
     };
     TemporaryRegistry registry;
     EXPECT_EQ(settings::readCaptureWidth(), 128);
@@ -74,6 +77,7 @@ TEST(Settings, CaptureSizeComesFromBreiteAndHoeheWith128ForAnythingUnusable) {
     EXPECT_EQ(stored(u"Breite"), QStringLiteral("208"));
     EXPECT_EQ(stored(u"Höhe"), QStringLiteral("-3"));
     EXPECT_EQ(settings::readCaptureWidth(), 208);
+    EXPECT_EQ(settings::readCaptureHeight(), 128);
 }
 
 TEST(Settings, CaptureHelpIsOffUnlessCHilfeHoldsATrueValue) {
@@ -102,6 +106,15 @@ TEST(Settings, ThePhoneProfileIsStoredAsGivenAndReadWithoutBlanksAtItsEnds) {
     EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Nokia 7650"));
     settings::writePhoneProfile(QStringLiteral("   "));
     EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Benutzerdefiniert"));
+}
+
+TEST(Settings, TheUploadPasswordIsVorbatilUntilAnotherIsStoredAndKeepsItsBlanks) {
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral("vorbatil"));
+    store(u"WapPasswort", " geheim ");
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral(" geheim "));
+    store(u"WapPasswort", "");
+    EXPECT_EQ(settings::readWapPassword(), QStringLiteral("vorbatil"));
 }
 
 TEST(Settings, ReadingWithoutAStoreWritesNothing) {

@@ -1,0 +1,48 @@
+#include "AdBanner.h"
+
+#include "Screen.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QUrl>
+
+QColor QBColor(int number) {
+    static constexpr QRgb palette[16] = {
+        qRgb(0, 0, 0),       qRgb(0, 0, 128),   qRgb(0, 128, 0),   qRgb(0, 128, 128),
+        qRgb(128, 0, 0),     qRgb(128, 0, 128), qRgb(128, 128, 0), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(0, 0, 255),   qRgb(0, 255, 0),   qRgb(0, 255, 255),
+        qRgb(255, 0, 0),     qRgb(255, 0, 255), qRgb(255, 255, 0), qRgb(255, 255, 255)};
+    return QColor(palette[number & 15]);
+}
+
+std::array<QString, 6> adTexts(const QString &shopName, const QString &shopAddress) {
+    return {QStringLiteral("Immer noch kein Multimediahandy?"),
+            QStringLiteral("Immer noch graue Bilder?"),
+            QStringLiteral("Immer noch Piepstöne aus deinem Handy?"),
+            QStringLiteral("--- %1 ---").arg(shopName),
+            QStringLiteral("Die neusten Handy's, günstige Verträge"),
+            shopAddress};
+}
+
+void drawAd(QImage &box, const QString &text, const AdStyle &style) {
+    box.fill(QBColor(style.backColour));
+    QPainter p(&box);
+    QFont font = p.font();
+    font.setPointSize(style.size);
+    font.setItalic(style.italic);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QBColor(style.textColour));
+    // Text is printed with the top of its line at the current position.
+    const int x = platform::twipsToPixelsX(style.currentX);
+    const int y = platform::twipsToPixelsY(style.currentY);
+    p.drawText(QPoint(x, y + QFontMetrics(font, &box).ascent()), text);
+}
+
+bool isWebAddress(const QString &page) {
+    const QUrl url(page, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}

@@ -1,0 +1,40 @@
+// Getting the picture out of the editor: as a JPEG file or on the clipboard.
+#include "FormCap.h"
+
+#include "CD_File.h"
+#include "JpegFile.h"
+#include "MessageBox.h"
+#include "PictureBox.h"
+#include "RuntimeError.h"
+#include "SaveName.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+void FormCap::SaveAsJpeg() {
+    CD_File::FileName = QStringLiteral("*.jpg");
+    CD_File::DialogTitle = QStringLiteral("Bild speichern");
+    CD_File::Filter = QStringLiteral("JPEG Bild | *.jpg");
+    try {
+        CD_File::ShowSave();
+    } catch (const platform::RuntimeError &error) {
+        if (error.Number != CD_File::CancelErrorNumber)
+            platform::MsgBox(error.Description, platform::vbOKOnly, {}, this);
+        return;
+    }
+    // Without the cancel error a cancelled dialog returns quietly; "*.jpg" is no file.
+    if (CD_File::APIReturn != 1)
+        return;
+    // Encoded straight from the surface into the target's folder and renamed into place:
+    // no bitmap beside it, and an existing file stays whole when the save fails.
+    QString error;
+    if (!platform::writeJpegFile(platform::constViewOf(picS->image()),
+                                 jpegFileName(CD_File::FileName), platform::JpegQuality, &error))
+        platform::MsgBox(error, platform::vbOKOnly, {}, this);
+}
+
+void FormCap::m_copy_Click() {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setImage(picS->image());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "modDraw.h"
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+// Steps of painting that can be taken back and done again. A step keeps only the rectangle
+// it changed, before and after; the oldest steps go when either limit is passed.
+class UndoHistory {
+public:
+    explicit UndoHistory(std::size_t maxSteps = 50, std::size_t maxBytes = 64u << 20);
+
+    // Before a step: remembers the surface as it is.
+    void begin(const modDraw::Surface &surface);
+    // After the step (and any painting that belongs to it): keeps what changed inside
+    // `changed`. A step that changed nothing is not kept. Clears what could be redone.
+    void commit(const modDraw::Surface &surface, const modDraw::PixelRect &changed);
+    // True while a step is begun and not yet committed.
+    bool inStep() const { return m_inStep; }
+
+    // Puts the surface back as before the last step / as after the step last undone; returns
+    // the pixels changed, empty when there was nothing to do.
+    modDraw::PixelRect undo(const modDraw::Surface &surface);
+    modDraw::PixelRect redo(const modDraw::Surface &surface);
+    bool canUndo() const { return !m_done.empty(); }
+    bool canRedo() const { return !m_undone.empty(); }
+
+    // A new picture: nothing of the old one can be undone.
+    void clear();
+    std::size_t bytesKept() const { return m_bytes; }
+
+private:
+    struct Step {
+        modDraw::PixelRect rect;
+        std::vector<std::uint32_t> before, after;
+        std::size_t bytes() const { return (before.size() + after.size()) * 4; }
+    };
+    void trim();
+    // Writes the last step of `from` back in its state `pixels` and moves it to `to`.
+    modDraw::PixelRect replay(std::deque<Step> &from, std::deque<Step> &to,
+                              const modDraw::Surface &surface,
+                              std::vector<std::uint32_t> Step::*pixels);
+
+    std::size_t m_maxSteps;
+    std::size_t m_maxBytes;
+    std::vector<std::uint32_t> m_snapshot;
+    int m_snapshotWidth = 0, m_snapshotHeight = 0;
+    bool m_inStep = false;
+    std::deque<Step> m_done;
+    std::deque<Step> m_undone;
+    std::size_t m_bytes = 0;
+};

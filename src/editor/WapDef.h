@@ -1,0 +1,52 @@
+#pragma once
+
+// The upload's plain rules (errors are platform::RuntimeError): the wap.def file, the random remote
+// name and the texts shown and printed afterwards.
+
+#include <QByteArray>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace wap {
+
+// A failure of the upload's own steps, with the runtime's number where it has one.
+class UploadError : public std::runtime_error {
+public:
+    UploadError(int number, const QString &description)
+        : std::runtime_error(description.toStdString()), number(number), description(description) {}
+    int number;
+    QString description;
+};
+
+constexpr int SubscriptOutOfRange = 9;
+constexpr int FileNotFound = 53;
+
+// The eleven slots of wap.def, numbered from 0 as the lines from 1.
+using WapLines = std::array<QString, 11>;
+enum WapLine { BaseAddress = 0, Host = 1, Account = 2, Mode = 3 };
+
+// Reads the file's text: every line takes the next slot; a blank line leaves its slot empty;
+// any other line is kept as read. A non-blank line after the eleventh throws error 9.
+// Lines end with CR LF or LF alone.
+WapLines readWapLines(const QByteArray &content);
+// Reads the file; a missing or unreadable one throws error 53.
+WapLines readWapDefFile(const QString &path);
+
+// Eight letters a to z, one draw of the generator for the whole name, then ".jpg".
+QString nextRemoteName(QRandomGenerator &random = *QRandomGenerator::global());
+
+// Where the phone fetches the picture, and the service page opened after the upload.
+QString pictureAddress(const WapLines &lines, const QString &remoteName);
+QString servicePage(const WapLines &lines);
+
+// The question before, the report after the upload, and the printed lines.
+extern const QString askTitle;
+extern const QString askText;
+extern const QString doneTitle;
+QString doneText(const QString &address);
+QStringList printedLines(const QString &address);
+
+} // namespace wap

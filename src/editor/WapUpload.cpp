@@ -1,0 +1,205 @@
+#include "WapUpload.h"
+
+#include "AdBanner.h"
+#include "BmpFile.h"
+#include "DataFiles.h"
+#include "FtpConnection.h"
+#include "JpegFile.h"
+#include "MessageBox.h"
+#include "MousePointer.h"
+#include "Printer.h"
+#include "QrCode.h"
+#include "RuntimeError.h"
+#include "Settings.h"
+#include "UserFolders.h"
+#include "WapDef.h"
+#include "cDIBSection.h"
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace wap {
+
+namespace {
+
+constexpr std::int16_t ftpPort = 21;
+constexpr std::int32_t binaryTransfer = 0;
+constexpr int shownModule = 4; // pixels per QR module in the report box
+
+// Restores the normal pointer however the command ends.
+struct BusyPointer {
+    BusyPointer() { platform::setScreenMousePointer(platform::vbArrowHourglass); }
+    ~BusyPointer() { platform::setScreenMousePointer(platform::vbDefault); }
+};
+
+// The outcome of the component calls on the transfer thread.
+struct TransferOutcome {
+    std::optional<platform::FtpError> error;
+    platform::FtpTiming timing;
+};
+
+QString sentText(std::int64_t sent, std::int64_t total) {
+    return QStringLiteral("Das Bild wird übertragen …\n%1 von %2 Bytes gesendet")
+        .arg(sent)
+        .arg(total);
+}
+
+} // namespace
+
+WapUpload::WapUpload()
+    : m_encoder([](const QString &bmp, const QString &jpeg, int quality, QString *error) {
+          return platform::BmpToJpeg(bmp, jpeg, quality, error);
+      }),
+      m_createConnection([] { return std::make_unique<platform::FtpConnection>(); }) {}
+
+void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
+    if (m_running)
+        return;
+    m_running = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_running};
+
+    if (platform::MsgBox(askText, platform::vbOKCancel, askTitle, owner) != platform::vbOK)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<BusyPointer> busy(std::in_place);
+    try {
+        const WapLines lines = readWapDefFile(snap::findDataFile(QStringLiteral("wap.def")));
+        const QString remoteName = nextRemoteName();
+        QString error;
+        const QString folder = platform::privateCacheFolder(&error);
+        if (folder.isEmpty())
+            throw platform::RuntimeError(0, error);
+        QElapsedTimer encoding;
+        encoding.start();
+        const QString jpegPath = writeJpeg(surface, folder);
+        const double encodeSeconds = encoding.nsecsElapsed() / 1e9;
+        transfer(owner, remoteName, jpegPath, lines);
+        m_timing.encode = encodeSeconds;
+        busy.reset();
+
+        // Only a web address is handed to the browser; the line could name anything.
+        if (isWebAddress(servicePage(lines)))
+            QDesktopServices::openUrl(QUrl(servicePage(lines)));
+        const QString address = pictureAddress(lines, remoteName);
+        const platform::QrCode code = platform::encodeQrCode(address);
+        m_timing.total = clock.nsecsElapsed() / 1e9;
+        if (platform::MsgBox(doneText(address), platform::vbYesNo, doneTitle, owner,
+                             platform::qrCodeImage(code, shownModule)) != platform::vbYes)
+            return;
+        const QString printError = platform::printPage(printedLines(address), 12, code);
+        if (!printError.isEmpty())
+            throw platform::RuntimeError(0, printError);
+    } catch (const platform::RuntimeError &e) {
+        busy.reset();
+        platform::MsgBox(e.Description, platform::vbCritical, QStringLiteral("Fehler"), owner);
+    } catch (const platform::FtpError &e) {
+        busy.reset();
+        // The user chose to stop; there is nothing to report.
+        if (!e.cancelled())
+            platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("Fehler"),
+                             owner);
+    }
+}
+
+// The picture as tmp.jpg through tmp.bmp. A stale tmp.jpg goes first, so a failed conversion
+// can never send the picture of an earlier run.
+QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
+    const QString bmpPath = folder + QStringLiteral("/tmp.bmp");
+    const QString jpegPath = folder + QStringLiteral("/tmp.jpg");
+    if (QFile::exists(jpegPath) && !QFile::remove(jpegPath))
+        throw platform::RuntimeError(
+            75, QStringLiteral("Die alte Datei „%1“ kann nicht gelöscht werden.").arg(jpegPath));
+    cDIBSection picture;
+    picture.CreateFromPicture(surface);
+    QString error;
+    if (!writeBmpFile(bmpPath, picture, &error))
+        throw platform::RuntimeError(75, error);
+    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, platform::JpegQuality, &error);
+    const bool removed = QFile::remove(bmpPath) || !QFile::exists(bmpPath);
+    if (!converted || QFileInfo(jpegPath).size() <= 0)
+        throw platform::RuntimeError(
+            0, QStringLiteral("Das Bild konnte nicht ins JPEG-Format umgewandelt "
+                              "werden.") +
+                   (error.isEmpty() ? QString() : u'\n' + error));
+    if (!removed)
+        throw platform::RuntimeError(
+            75, QStringLiteral("Die Datei „%1“ kann nicht gelöscht werden.").arg(bmpPath));
+    return jpegPath;
+}
+
+// The component calls run on a thread of their own so the windows keep repainting; a progress
+// dialog with "Abbrechen" appears when the transfer takes a while.
+void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QString &jpegPath,
+                         const WapLines &lines) {
+    std::unique_ptr<platform::FtpConnection> connection = m_createConnection();
+    const QString password = settings::readWapPassword();
+    const qint64 size = QFileInfo(jpegPath).size();
+    std::atomic<std::int64_t> sent{0};
+    TransferOutcome outcome;
+    QEventLoop loop;
+    bool finished = false;
+    connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { sent = bytes; });
+
+    std::thread worker([&] {
+        try {
+            connection->CONNECT(lines[Host], ftpPort, lines[Account], password);
+            connection->setConnectionMode(lines[Mode]);
+            connection->TransferType(binaryTransfer);
+            connection->PutFile(remoteName, jpegPath);
+            outcome.timing = connection->lastTiming();
+            connection->DISCONNECT();
+        } catch (const platform::FtpError &e) {
+            outcome.error = e;
+        }
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                finished = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
+    QProgressDialog progress(sentText(0, size), QStringLiteral("Abbrechen"), 0, int(size), owner);
+    progress.setWindowTitle(askTitle);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(m_progressDelay);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, [&] { connection->Cancel(); });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!progress.wasCanceled()) {
+            progress.setLabelText(sentText(sent, size));
+            progress.setValue(int(sent));
+        }
+    });
+    poll.start(50);
+    // Also ends when the program quits; the transfer then stops instead of holding the exit.
+    loop.exec();
+    if (!finished)
+        connection->Cancel();
+    worker.join();
+    progress.hide();
+
+    if (outcome.error)
+        throw *outcome.error;
+    m_timing.connect = outcome.timing.connect;
+    m_timing.transfer = outcome.timing.transfer;
+}
+
+} // namespace wap

@@ -1,0 +1,110 @@
+#pragma once
+
+// The FTP client component the upload creates: connects, uploads one file and disconnects.
+// Every failure throws FtpError with a German description followed by curl's own text.
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace platform {
+
+class FtpError : public std::runtime_error {
+public:
+    enum class Kind { Failed, Cancelled };
+    explicit FtpError(const QString &description, Kind kind = Kind::Failed)
+        : std::runtime_error(description.toStdString()), m_description(description), m_kind(kind) {}
+    const QString &description() const { return m_description; }
+    bool cancelled() const { return m_kind == Kind::Cancelled; }
+
+private:
+    QString m_description;
+    Kind m_kind;
+};
+
+enum class FtpMode { Passive, Active, Tls };
+
+// How a ConnectionMode text is read: blanks around it and case do not matter; empty means
+// passive; "passive"/"passiv", "active"/"aktiv" and "tls" (passive over explicit TLS). Any other
+// text is refused, so a typing error never silently changes how the password travels.
+std::optional<FtpMode> ftpModeFromText(const QString &text);
+
+// "name", "name:port", "[v6]" or "[v6]:port"; the port in the text overrides `port`.
+// Nothing when the text names no host or a port outside 1..65535.
+struct FtpAddress {
+    QString host;
+    int port = 21;
+};
+std::optional<FtpAddress> ftpAddressFromText(const QString &text, int port);
+
+// Seconds spent while the last PutFile ran: up to the data transfer's start (connect, TLS,
+// login, directory) and in the transfer itself.
+struct FtpTiming {
+    double connect = 0;
+    double transfer = 0;
+};
+
+// The "FTPClient.Connection" stand-in over libcurl. The network connection is opened by the
+// first call that needs it, once the connection mode is known: in "tls" mode the password
+// must never travel before the encryption is up. Not thread-safe: use it from one thread;
+// Cancel() alone may be called from any thread.
+class FtpConnection {
+public:
+    FtpConnection();
+    ~FtpConnection();
+    FtpConnection(const FtpConnection &) = delete;
+    FtpConnection &operator=(const FtpConnection &) = delete;
+
+    void CONNECT(const QString &host, std::int16_t port, const QString &account,
+                 const QString &password);
+    void setConnectionMode(const QString &mode);
+    QString ConnectionMode() const { return m_modeText; }
+    // 0 binary, 1 text (line ends converted by the server).
+    void TransferType(std::int32_t type);
+    void PutFile(const QString &remoteName, const QString &localPath);
+    void DISCONNECT();
+
+    // Bytes sent so far and the file's size; called on the calling thread during PutFile.
+    using Progress = std::function<void(std::int64_t sent, std::int64_t total)>;
+    void setProgressHandler(Progress handler) { m_progress = std::move(handler); }
+    // Ends a running or the next PutFile with a cancelled FtpError.
+    void Cancel() { m_cancel = true; }
+
+    // Limits in seconds: establishing the connection (TCP, greeting, TLS, login), and a transfer
+    // or a server reply that makes no progress.
+    void setTimeouts(int connectSeconds, int stallSeconds);
+    // Certificates to trust for "tls" instead of the system's (a PEM file).
+    void setCertificateFile(const QString &path) { m_caFile = path; }
+
+    FtpTiming lastTiming() const { return m_timing; }
+
+private:
+    struct Curl;
+    void requireConnected() const;
+    QString urlFor(const QString &remoteName) const;
+    void applyOptions(bool upload);
+    void deleteRemote(const QString &remoteName);
+    [[noreturn]] void fail(int code) const;
+
+    std::unique_ptr<Curl> m_curl;
+    FtpAddress m_address;
+    QString m_account;
+    QString m_password;
+    QString m_modeText;
+    FtpMode m_mode = FtpMode::Passive;
+    bool m_text = false;
+    bool m_connected = false;
+    int m_connectTimeout = 15;
+    int m_stallTimeout = 30;
+    QString m_caFile;
+    Progress m_progress;
+    std::atomic<bool> m_cancel{false};
+    FtpTiming m_timing;
+};
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#include "Form1.h"
+
+#include "FormCap.h"
+#include "Shell.h"
+#include "frmAbout.h"
+#include "frmFullScr.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+const QString HelpTopic = QStringLiteral("quilma.htm");
+}
+
+void Form1::buildHelpMenu() {
+    mh_hilfe = menuBar()->addMenu(QStringLiteral("&?"));
+    m_hilfe = mh_hilfe->addAction(QStringLiteral("&Hilfe"), this, &Form1::m_hilfe_Click);
+    m_hilfe->setShortcut(Qt::Key_F1);
+    mh_hilfe->addSeparator();
+    m_info = mh_hilfe->addAction(QStringLiteral("&Info"), this, &Form1::m_info_Click);
+}
+
+// The editor's "&Hilfe" and "&Info" are the same as the main window's.
+void Form1::connectEditorHelp() {
+    connect(m_formCap.get(), &FormCap::helpRequested, this, &Form1::m_hilfe_Click);
+    connect(m_formCap.get(), &FormCap::infoRequested, this,
+            [this] { frmAbout::showModal(m_formCap.get()); });
+}
+
+void Form1::m_hilfe_Click() {
+    platform::HtmlHelp(HelpTopic);
+}
+
+void Form1::m_info_Click() {
+    frmAbout::showModal(this);
+}
+
+void Form1::mnuInfo_Click() {
+    // From the tray the main window may be hidden: the box then stands on its own.
+    frmAbout::showModal(isVisible() ? this : nullptr);
+}
+
+void Form1::captureRequested() {
+    if (frmFullScr::instance().isVisible() || QApplication::activeModalWidget())
+        return;
+    mnuCapture_Click();
+}

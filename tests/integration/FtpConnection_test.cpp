@@ -1,0 +1,201 @@
+#include "FtpConnection.h"
+#include "FtpServer.h"
+#include "PrintQString.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using platform::FtpConnection;
+using platform::FtpError;
+
+namespace {
+
+// A file of random bytes, so a text-mode or truncated transfer cannot pass for the original.
+QByteArray writeRandomFile(const QString &path, qsizetype size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(42);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return bytes;
+}
+
+QByteArray serverFile(const FtpServer &server, const QString &name) {
+    QFile file(server.root() + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Attempt {
+    QString account = QStringLiteral("user");
+    QString password = QStringLiteral("pass");
+    QString mode = QStringLiteral("passive");
+    QString certificate;
+};
+
+// The calls the upload makes, in its order; the error's description, or empty on success.
+QString upload(FtpConnection &connection, const QString &host, const QString &local,
+               const Attempt &attempt = {}) {
+    try {
+        connection.setCertificateFile(attempt.certificate);
+        connection.CONNECT(host, 21, attempt.account, attempt.password);
+        connection.setConnectionMode(attempt.mode);
+        connection.TransferType(0);
+        connection.PutFile(QStringLiteral("abcdefgh.jpg"), local);
+        connection.DISCONNECT();
+        return {};
+    } catch (const FtpError &e) {
+        EXPECT_FALSE(e.cancelled());
+        return e.description();
+    }
+}
+
+class FtpUpload : public ::testing::Test {
+protected:
+    QTemporaryDir local;
+    QString file() const { return local.path() + QStringLiteral("/tmp.jpg"); }
+};
+
+} // namespace
+
+TEST_F(FtpUpload, StoresTheExactBytesInPassiveActiveAndTlsMode) {
+    const QByteArray bytes = writeRandomFile(file(), 70001);
+    FtpServer plain;
+    FtpServer tls(FtpServer::Tls);
+    ASSERT_TRUE(plain.isRunning() && tls.isRunning());
+    const struct {
+        const FtpServer &server;
+        const char *mode;
+    } cases[] = {{plain, "passive"}, {plain, " Active "}, {plain, ""}, {tls, "tls"}, {tls, "TLS"}};
+    for (const auto &c : cases) {
+        QFile::remove(c.server.root() + QStringLiteral("/abcdefgh.jpg"));
+        FtpConnection connection;
+        std::int64_t lastSent = -1;
+        connection.setProgressHandler([&](std::int64_t sent, std::int64_t total) {
+            EXPECT_EQ(total, bytes.size());
+            EXPECT_GE(sent, lastSent);
+            lastSent = sent;
+        });
+        Attempt attempt;
+        attempt.mode = QString::fromLatin1(c.mode);
+        attempt.certificate = tls.certificateFile();
+        EXPECT_EQ(upload(connection, c.server.host(), file(), attempt), QString()) << c.mode;
+        EXPECT_EQ(serverFile(c.server, QStringLiteral("abcdefgh.jpg")), bytes) << c.mode;
+        EXPECT_EQ(lastSent, bytes.size()) << c.mode;
+    }
+}
+
+TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
+    writeRandomFile(file(), 1000);
+    FtpServer plain;
+    FtpServer tls(FtpServer::Tls);
+    FtpServer full(FtpServer::Full);
+    ASSERT_TRUE(plain.isRunning() && tls.isRunning() && full.isRunning());
+    FtpServer gone;
+    const QString goneHost = gone.host();
+    gone.kill();
+
+    Attempt wrongPassword;
+    wrongPassword.password = QStringLiteral("geheim99");
+    Attempt readOnly;
+    readOnly.account = QStringLiteral("lesen");
+    Attempt tlsToPlain;
+    tlsToPlain.mode = QStringLiteral("tls");
+    Attempt untrusted;
+    untrusted.mode = QStringLiteral("tls");
+    Attempt badMode;
+    badMode.mode = QStringLiteral("schnell");
+    const struct {
+        const char *what;
+        QString host;
+        Attempt attempt;
+        const char *german;
+        const char *curl;
+    } cases[] = {
+        {"login denied", plain.host(), wrongPassword, "hat die Anmeldung abgelehnt", "530"},
+        {"no write right", plain.host(), readOnly, "hat das Speichern der Datei abgelehnt", "550"},
+        {"nobody listening",
+         goneHost,
+         {},
+         "Keine Verbindung zum FTP-Server",
+         "Couldn't connect to server"},
+        {"tls refused", plain.host(), tlsToPlain, "bietet keine verschlüsselte Verbindung", "SSL"},
+        {"untrusted certificate", tls.host(), untrusted, "nicht vertrauenswürdig", "certificate"},
+        {"unknown mode", plain.host(), badMode, "Unbekannte Verbindungsart „schnell“", ""},
+        {"no host", QString(), {}, "Kein FTP-Server angegeben", ""},
+        {"port out of range", QStringLiteral("127.0.0.1:70000"), {}, "keine gültige", ""},
+    };
+    for (const auto &c : cases) {
+        FtpConnection connection;
+        connection.setTimeouts(5, 5);
+        const QString description = upload(connection, c.host, file(), c.attempt);
+        EXPECT_TRUE(description.contains(QString::fromUtf8(c.german)))
+            << c.what << ": " << description.toStdString();
+        EXPECT_TRUE(description.contains(QString::fromUtf8(c.curl), Qt::CaseInsensitive))
+            << c.what << ": " << description.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("geheim99"))) << "password shown";
+    }
+    EXPECT_TRUE(serverFile(plain, QStringLiteral("abcdefgh.jpg")).isEmpty());
+}
+
+TEST_F(FtpUpload, AServerThatNeverAnswersFailsAfterTheTimeOut) {
+    writeRandomFile(file(), 1000);
+    FtpServer silent(FtpServer::Silent);
+    ASSERT_TRUE(silent.isRunning());
+    FtpConnection connection;
+    connection.setTimeouts(2, 2);
+    const QString description = upload(connection, silent.host(), file());
+    EXPECT_TRUE(description.startsWith(QStringLiteral("Zeitüberschreitung")))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("timed out"), Qt::CaseInsensitive) ||
+                description.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
+        << description.toStdString();
+}
+
+TEST_F(FtpUpload, AServerKilledInMidTransferGivesABrokenTransferError) {
+    writeRandomFile(file(), 512 * 1024);
+    FtpServer slow(FtpServer::Slow);
+    ASSERT_TRUE(slow.isRunning());
+    FtpConnection connection;
+    connection.setTimeouts(20, 20); // a broken connection must not pass for a slow one
+    std::atomic<bool> started{false};
+    connection.setProgressHandler([&](std::int64_t sent, std::int64_t) {
+        if (sent > 0)
+            started = true;
+    });
+    QString description;
+    std::thread worker([&] { description = upload(connection, slow.host(), file()); });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    slow.kill();
+    worker.join();
+    EXPECT_TRUE(description.contains(QStringLiteral("unterbrochen"))) << description.toStdString();
+}
+
+TEST_F(FtpUpload, CancelInMidTransferLeavesNoHalfFileUnderTheName) {
+    writeRandomFile(file(), 512 * 1024);
+    FtpServer slow(FtpServer::Slow);
+    ASSERT_TRUE(slow.isRunning());
+    FtpConnection connection;
+    connection.setProgressHandler([&](std::int64_t sent, std::int64_t) {
+        if (sent > 64 * 1024)
+            connection.Cancel();
+    });
+    bool cancelled = false;
+    try {
+        connection.CONNECT(slow.host(), 21, QStringLiteral("user"), QStringLiteral("pass"));
+        connection.setConnectionMode(QStringLiteral("passive"));
+        connection.TransferType(0);
+        connection.PutFile(QStringLiteral("abcdefgh.jpg"), file());
+    } catch (const FtpError &e) {
+        cancelled = e.cancelled();
+    }
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(QFile::exists(slow.root() + QStringLiteral("/abcdefgh.jpg")));
+}

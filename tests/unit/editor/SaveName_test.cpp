@@ -1,0 +1,19 @@
+#include "SaveName.h"
+
+#include <gtest/gtest.h>
+
+TEST(SaveName, TheChosenNameBecomesAJpgName) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"bild", "bild.jpg"},
+        {"Bild.JPG", "Bild.jpg"},
+        {"foto.png", "foto.png.jpg"},
+        {"a.jpgx", "a.jpgx.jpg"},
+        {".jpg", ".jpg.jpg"},
+        {"/home/u/bild.jpg", "/home/u/bild.jpg"},
+        {"/home/u/x.jpg.d/bild", "/home/u/x.jpg.d/bild.jpg"},
+        {"/home/u/x.jpg.d/Bild.Jpg", "/home/u/x.jpg.d/Bild.jpg"},
+        {"/home/u/x.jpg.d/bild.bmp", "/home/u/x.jpg.d/bild.bmp.jpg"},
+    };
+    for (const auto &[chosen, saved] : cases)
+        EXPECT_EQ(jpegFileName(QString::fromUtf8(chosen)), QString::fromUtf8(saved)) << chosen;
+}

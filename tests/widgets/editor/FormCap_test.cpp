@@ -1,0 +1,388 @@
+#include "../../common/UnwritableFolder.h"
+#include "../TemporaryConfigHome.h"
+#include "CD_File.h"
+#include "FileChooser.h"
+#include "FormCap.h"
+#include "MessageBox.h"
+#include "PictureBox.h"
+#include "snap.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QRgb Black = 0xFF000000, Red = 0xFFFF0000, Blue = 0xFF0000FF;
+
+// A grey-and-white test picture of 40 × 30 with one red pixel at 30, 20.
+QImage capture() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, (x + y) % 2 ? qRgb(200, 200, 200) : qRgb(255, 255, 255));
+    image.setPixel(30, 20, Red);
+    return image;
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_config.isValid());
+        snap::ColorL = 0x000000;
+        snap::ColorR = 0xFFFFFF;
+        snap::DrawColor = 0x000000;
+        snap::PenWidth = 1.0;
+        CD_File::CancelError = true;
+        platform::setMessageBoxHandler([this](const platform::MessageBoxRequest &r) {
+            m_messages << r.text;
+            return int(platform::vbOK);
+        });
+        m_editor = std::make_unique<FormCap>();
+        m_editor->setColourChooser([this](const QColor &) { return m_colourToChoose; });
+        setPicture(capture());
+        m_editor->show();
+    }
+    void TearDown() override {
+        platform::setMessageBoxHandler({});
+        dialogs::setFileChooser({});
+    }
+
+    void setPicture(const QImage &picture) {
+        const QSize size = picture.deviceIndependentSize().toSize();
+        m_editor->picS->resize(size);
+        m_editor->kadO->resize(size);
+        m_editor->kadI->resize(size);
+        m_editor->kadO->show();
+        m_editor->picS->setPicture(picture);
+    }
+
+    // Mouse events as the surface gets them: the button that changed and those held.
+    void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+        QMouseEvent event(type, at, m_editor->picS->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_editor->picS, &event);
+    }
+    void click(Qt::MouseButton button, QPoint at) {
+        mouse(QEvent::MouseButtonPress, button, button, at);
+        mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, at);
+    }
+    QRgb pixel(int x, int y) const { return m_editor->picS->image().pixel(x, y); }
+    QRgb swatch() const { return m_editor->picColorL->backColor().rgb(); }
+    QRgb background() const { return m_editor->picS->backColor().rgb(); }
+
+    // Answers the save dialog with the path, or cancels it for an empty one.
+    void answerSaveDialog(const QString &path) {
+        dialogs::setFileChooser([path](const dialogs::FileRequest &request) {
+            EXPECT_EQ(request.title, QStringLiteral("Bild speichern"));
+            EXPECT_EQ(request.fileName, QStringLiteral("*.jpg"));
+            dialogs::FileAnswer answer;
+            answer.accepted = !path.isEmpty();
+            if (answer.accepted)
+                answer.files = QStringList{path};
+            return answer;
+        });
+    }
+
+    TemporaryConfigHome m_config;
+    std::unique_ptr<FormCap> m_editor;
+    std::optional<QColor> m_colourToChoose;
+    QStringList m_messages;
+};
+
+} // namespace
+
+TEST_F(Editor, ToolButtonsChooseTheirToolByIndex) {
+    using Flags = std::array<bool, 4>; // pen, pipette, fill, eraser
+    const std::pair<int, Flags> cases[] = {
+        {10, {false, true, false, false}},
+        {12, {false, false, true, false}},
+        {15, {false, false, false, true}},
+        {0, {true, false, false, false}},
+    };
+    const modDraw::ToolFlags &t = m_editor->tools;
+    EXPECT_EQ((Flags{t.ToolPen, t.ToolPipette, t.ToolFill, t.ToolEraser}), (cases[3].second));
+    for (const auto &[index, flags] : cases) {
+        QTest::mouseClick(m_editor->cmdTool.at(index), Qt::LeftButton);
+        EXPECT_EQ((Flags{t.ToolPen, t.ToolPipette, t.ToolFill, t.ToolEraser}), flags) << index;
+    }
+    EXPECT_EQ(m_editor->cmdTool.at(0)->toolTip(), QStringLiteral("Stift"));
+    EXPECT_EQ(m_editor->cmdTool.at(10)->toolTip(), QStringLiteral("Farbe auswählen"));
+    EXPECT_EQ(m_editor->cmdTool.at(12)->toolTip(), QStringLiteral("Farbfüller"));
+    EXPECT_EQ(m_editor->cmdTool.at(15)->toolTip(), QStringLiteral("Radierer"));
+}
+
+TEST_F(Editor, PenColourIsRenewedOnlyByALeftPress) {
+    // A colour chosen in the dialog shows at once but paints only after a left press.
+    m_colourToChoose = QColor(Red);
+    QTest::mouseClick(m_editor->picColorL, Qt::LeftButton);
+    EXPECT_EQ(swatch(), Red);
+    EXPECT_EQ(snap::ColorL, 0x0000FFu);
+
+    click(Qt::RightButton, {2, 2});
+    EXPECT_EQ(pixel(2, 2), Black) << "right press before any left press paints black";
+    click(Qt::LeftButton, {4, 2});
+    EXPECT_EQ(pixel(4, 2), Red);
+    m_colourToChoose = QColor(Blue);
+    QTest::mouseClick(m_editor->picColorL, Qt::LeftButton);
+    click(Qt::RightButton, {6, 2});
+    EXPECT_EQ(pixel(6, 2), Red) << "the colour of the last left press";
+
+    // A cancelled dialog keeps the colour last chosen in it.
+    m_colourToChoose.reset();
+    QTest::mouseClick(m_editor->picColorL, Qt::LeftButton);
+    EXPECT_EQ(swatch(), Blue);
+}
+
+TEST_F(Editor, RightButtonPipetteShowsTheColourButTheNextStrokeKeepsColorL) {
+    m_editor->cmdTool_Click(10);
+    click(Qt::RightButton, {30, 20});
+    EXPECT_EQ(swatch(), Red);
+    EXPECT_EQ(snap::ColorR, 0x0000FFu);
+    EXPECT_EQ(snap::ColorL, 0x000000u);
+    m_editor->cmdTool_Click(0);
+    click(Qt::LeftButton, {10, 10});
+    EXPECT_EQ(pixel(10, 10), Black);
+
+    m_editor->cmdTool_Click(10);
+    click(Qt::LeftButton, {30, 20});
+    EXPECT_EQ(snap::ColorL, 0x0000FFu);
+}
+
+TEST_F(Editor, PenLeavesOneDotOfItsWidthPerPressAndNothingWhileDragging) {
+    m_editor->Slider2->setValue(3);
+    EXPECT_EQ(m_editor->picS->drawWidth, 3);
+    const QImage before = m_editor->picS->image();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {10, 10});
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {20, 10});
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {20, 10});
+    int changed = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(QRect(9, 9, 3, 3).contains(x, y)) << x << "," << y;
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(m_editor->picS->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST_F(Editor, EraserDragsWithEitherButtonButNotWithBoth) {
+    m_editor->cmdTool_Click(15);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        setPicture(capture());
+        mouse(QEvent::MouseButtonPress, button, button, {5, 5});
+        mouse(QEvent::MouseMove, Qt::NoButton, button, {15, 5});
+        mouse(QEvent::MouseMove, Qt::NoButton, button, {25, 5});
+        mouse(QEvent::MouseButtonRelease, button, Qt::NoButton, {25, 5});
+        for (int x : {5, 15, 25})
+            EXPECT_EQ(pixel(x, 5), background()) << x;
+        EXPECT_NE(pixel(10, 5), background()) << "one dot per move";
+    }
+    setPicture(capture());
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {5, 5});
+    mouse(QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton, {5, 5});
+    mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton, {15, 5});
+    EXPECT_EQ(pixel(5, 5), background());
+    EXPECT_NE(pixel(15, 5), background());
+}
+
+TEST_F(Editor, FillPaintsTheClickedAreaAndUndoRedoWalkTheSteps) {
+    QImage plain(20, 10, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        plain.setPixel(10, y, Black); // a wall down the middle
+    setPicture(plain);
+    EXPECT_FALSE(m_editor->m_rueckgaengig->isEnabled());
+    m_colourToChoose = QColor(Blue);
+    QTest::mouseClick(m_editor->picColorL, Qt::LeftButton);
+    m_editor->cmdTool_Click(12);
+    click(Qt::LeftButton, {3, 3});
+    EXPECT_EQ(pixel(0, 0), Blue);
+    EXPECT_EQ(pixel(9, 9), Blue);
+    EXPECT_EQ(pixel(11, 0), 0xFFFFFFFF);
+    const QImage filled = m_editor->picS->image();
+
+    m_editor->cmdTool_Click(0);
+    click(Qt::LeftButton, {15, 5});
+    ASSERT_TRUE(m_editor->m_rueckgaengig->isEnabled());
+    m_editor->m_rueckgaengig->trigger();
+    EXPECT_EQ(m_editor->picS->image(), filled);
+    m_editor->m_rueckgaengig->trigger();
+    EXPECT_EQ(m_editor->picS->image(), plain);
+    EXPECT_FALSE(m_editor->m_rueckgaengig->isEnabled());
+    m_editor->m_wiederholen->trigger();
+    EXPECT_EQ(m_editor->picS->image(), filled);
+
+    setPicture(capture()); // a new capture starts a new history
+    EXPECT_FALSE(m_editor->m_rueckgaengig->isEnabled());
+    EXPECT_FALSE(m_editor->m_wiederholen->isEnabled());
+}
+
+TEST_F(Editor, PaintsInPhysicalPixelsAtAScaleFactorOfTwo) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setDevicePixelRatio(2.0);
+    setPicture(picture);
+    click(Qt::LeftButton, {5, 5});
+    const QImage &image = m_editor->picS->image();
+    ASSERT_EQ(image.size(), QSize(40, 30));
+    int black = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            black += image.pixel(x, y) == Black;
+    EXPECT_EQ(black, 1);
+    EXPECT_EQ(image.pixel(10, 10), Black);
+}
+
+TEST_F(Editor, BannerRunsThroughItsSixStatesInOrder) {
+    const QRgb backgrounds[] = {qRgb(255, 255, 0),   qRgb(128, 128, 128), qRgb(0, 255, 255),
+                                qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(255, 255, 255)};
+    EXPECT_EQ(m_editor->AdText[2], QStringLiteral("Immer noch Piepstöne aus deinem Handy?"));
+    EXPECT_EQ(m_editor->AdText[3], QStringLiteral("--- Handyladen ---"));
+    EXPECT_EQ(m_editor->imgW->toolTip(), QStringLiteral("www.example.com, Klick!"));
+    EXPECT_EQ(m_editor->Timer1->interval(), 2000);
+    for (int tick = 0; tick < 7; ++tick) {
+        EXPECT_EQ(m_editor->AdIndex, tick % 6);
+        m_editor->Timer1_Timer();
+        const QImage &banner = m_editor->imgW->image();
+        EXPECT_EQ(banner.pixel(0, 0), backgrounds[tick % 6]) << tick;
+        if (tick == 1) {
+            // White text on grey, starting 600 twips (40 pixels) from the left.
+            int white = 0, leftOfText = 0;
+            for (int y = 0; y < banner.height(); ++y)
+                for (int x = 0; x < banner.width(); ++x)
+                    if (banner.pixel(x, y) == 0xFFFFFFFF)
+                        ++white, leftOfText += x < 40;
+            EXPECT_GT(white, 20);
+            EXPECT_EQ(leftOfText, 0);
+        }
+    }
+}
+
+TEST_F(Editor, BannerClickOpensOnlyWebPages) {
+    QStringList opened;
+    for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x"}) {
+        snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             QStringLiteral("ShopSeite"), QString::fromUtf8(page));
+        FormCap editor;
+        editor.openPage = [&](const QString &url) { opened << url; };
+        editor.show();
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), editor.imgW->mapToGlobal(QPointF(5, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor.imgW, &move);
+        QTest::mouseClick(editor.imgW, Qt::LeftButton, {}, {5, 5});
+        EXPECT_EQ(editor.imgW->cursor().shape(), Qt::WhatsThisCursor);
+    }
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.example.com/")});
+}
+
+TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
+    FormCap fresh;
+    for (QAction *item : {fresh.m_speichern, fresh.m_wap, fresh.m_copy})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    EXPECT_EQ(fresh.m_speichern->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(fresh.m_wap->text(), QStringLiteral("&In's WAP stellen"));
+    EXPECT_EQ(fresh.m_wap->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_EQ(fresh.m_copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+
+    // The upload begins with its question; Cancel ends it there.
+    QStringList asked;
+    platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &request) {
+        asked << request.title;
+        return int(platform::vbCancel);
+    });
+    fresh.m_wap->setEnabled(true);
+    fresh.m_wap->trigger();
+    platform::setMessageBoxHandler({});
+    EXPECT_EQ(asked, QStringList(QStringLiteral("Bild übertragen")));
+}
+
+TEST_F(Editor, SavesTheSurfaceAsJpegAndLeavesABitmapBesideItAlone) {
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("bild.bmp"));
+    QFile own(bmp);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the user's own bitmap");
+    own.close();
+    click(Qt::LeftButton, {3, 3});
+
+    answerSaveDialog(dir.filePath(QStringLiteral("Bild.JPG")));
+    m_editor->m_speichern->setEnabled(true);
+    m_editor->m_speichern->trigger();
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+    EXPECT_EQ(readAll(bmp), QByteArray("the user's own bitmap"));
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{QStringLiteral("Bild.jpg"), QStringLiteral("bild.bmp")}));
+    QImageReader reader(dir.filePath(QStringLiteral("Bild.jpg")));
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    const QImage saved = reader.read();
+    ASSERT_EQ(saved.size(), QSize(40, 30));
+    EXPECT_LE(qRed(saved.pixel(3, 3)), 3);
+    EXPECT_GE(qRed(saved.pixel(30, 20)), 250);
+    EXPECT_LE(qGreen(saved.pixel(30, 20)), 5);
+}
+
+TEST_F(Editor, ACancelledSaveIsSilentAndAFailedOneKeepsTheOldFileAndSaysWhy) {
+    answerSaveDialog({});
+    m_editor->SaveAsJpeg();
+    EXPECT_TRUE(m_messages.isEmpty());
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("fest"));
+    const QString jpg = folder + QStringLiteral("/bild.jpg");
+    UnwritableFolder locked(folder, QStringLiteral("bild.jpg"), "old picture");
+    if (!locked.ok())
+        GTEST_SKIP() << "no way to make a folder unwritable here";
+    answerSaveDialog(folder + QStringLiteral("/bild"));
+    m_editor->SaveAsJpeg();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages.first().contains(QStringLiteral("bild.jpg")))
+        << m_messages.first().toStdString();
+    EXPECT_EQ(readAll(jpg), QByteArray("old picture"));
+}
+
+TEST_F(Editor, CopyPutsTheSurfaceOnTheClipboard) {
+    click(Qt::LeftButton, {3, 3});
+    m_editor->m_copy_Click();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
+}
+
+TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
+    QWidget mainWindow;
+    mainWindow.resize(100, 80);
+    mainWindow.show();
+    m_editor->setDockPartner(&mainWindow);
+    m_editor->move(400, 120);
+    QTRY_COMPARE(mainWindow.frameGeometry().right() + 1, m_editor->frameGeometry().left());
+    EXPECT_EQ(mainWindow.frameGeometry().top(), m_editor->frameGeometry().top());
+
+    mainWindow.showMinimized();
+    const QPoint minimisedAt = mainWindow.pos();
+    m_editor->move(500, 200);
+    m_editor->TimerF_Timer();
+    EXPECT_EQ(mainWindow.pos(), minimisedAt);
+    // Nothing wakes up while the editor is hidden.
+    EXPECT_TRUE(m_editor->Timer1->isActive());
+    m_editor->hide();
+    EXPECT_FALSE(m_editor->TimerF->isActive());
+    EXPECT_FALSE(m_editor->Timer1->isActive());
+    FormCap neverShown;
+    EXPECT_FALSE(neverShown.TimerF->isActive() || neverShown.Timer1->isActive());
+}
