@@ -2,12 +2,12 @@
 
 #include "AdBanner.h"
 #include "BmpFile.h"
-#include "DataFiles.h"
 #include "FtpConnection.h"
 #include "JpegFile.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "Printer.h"
+#include "ProgramFiles.h"
 #include "QrCode.h"
 #include "RuntimeError.h"
 #include "Settings.h"
@@ -77,7 +77,7 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
     clock.start();
     std::optional<BusyPointer> busy(std::in_place);
     try {
-        const WapLines lines = readWapDefFile(snap::findDataFile(QStringLiteral("wap.def")));
+        const WapLines lines = readWapDefFile(platform::findProgramFile(QStringLiteral("wap.def")));
         const QString remoteName = nextRemoteName();
         QString error;
         const QString folder = platform::privateCacheFolder(&error);

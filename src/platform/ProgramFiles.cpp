@@ -3,6 +3,7 @@
 #include "Registry.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace platform {
@@ -12,9 +13,14 @@ QStringList programFileCandidates(const QString &name) {
     const QString userStore = registry::storeFile(registry::HKEY_CURRENT_USER);
     if (!userStore.isEmpty())
         candidates << QFileInfo(userStore).path() + u'/' + name;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + u'/' + name;
+    if (QCoreApplication::instance()) {
+        const QString program = QCoreApplication::applicationDirPath();
+        candidates << program + u'/' + name;
+        // Installed under another prefix than the build's (a package in /usr).
+        candidates << QDir::cleanPath(program + QStringLiteral("/../share/quilma/") + name);
+    }
     candidates << QStringLiteral(QUILMA_DATA_DIR) + u'/' + name;
+    candidates.removeDuplicates();
     return candidates;
 }
 

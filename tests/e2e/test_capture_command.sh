@@ -24,7 +24,13 @@ xs_wait '[ -z "$(selection_window)" ]' 5 || fail "Esc did not close the selectio
 timeout 10 "$QUILMA" --capture >>"$XS_DIR/second.out" 2>&1 || fail "the second --capture did not end cleanly"
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "--capture with the program running opened no selection window"
 kill -0 "$FIRST" || fail "the running program ended"
-[ "$(pgrep -c -f "^$QUILMA" || true)" -eq 1 ] || fail "a second program is running"
+# Other tests may run the same program on their own displays at the same time.
+on_this_display=0
+for pid in $(pgrep -f "^$QUILMA" || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" &&
+        on_this_display=$((on_this_display + 1))
+done
+[ "$on_this_display" -eq 1 ] || fail "a second program is running"
 xdotool key Return
 xs_wait '[ -n "$(main_window)" ] && [ -n "$(editor_window)" ]' 10 ||
     fail "the confirmed capture did not show both windows"
