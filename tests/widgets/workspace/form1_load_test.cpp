@@ -260,6 +260,9 @@ TEST_F(Form1Load, ATooLargePastedPictureIsReportedAsAPasteError) {
 // buffer: two full copies and nothing more. (Copies made and freed on the way are counted
 // by the benchmark bench/load_picture.)
 TEST_F(Form1Load, ALargePictureIsHeldOnceBesideItsBuffer) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps its memory outside what mallinfo2 counts";
+#endif
     const QString path = m_dir.filePath(QStringLiteral("gross.bmp"));
     ASSERT_TRUE(writeFile(path, bmpFile(BmpKind::Bgr24, 3840, 2160, false,
                                         [](int x, int y) { return qRgb(x, y, x ^ y); })));
