@@ -107,8 +107,10 @@ worst=$(compare -metric PAE "$XS_DIR/ftproot/$NAME" "$XS_DIR/expected.png" null:
 
 xs_wait '[ -s "$CUPS/out/page.pdf" ] && pdfinfo "$CUPS/out/page.pdf" >/dev/null 2>&1' 20 ||
     fail "nothing printed: $(tail -n3 "$CUPS/error_log" 2>/dev/null)"
-pdftotext -layout "$CUPS/out/page.pdf" - | sed 's/^ *//; s/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' \
-    >"$XS_DIR/page.txt"
+# The font may set "fi" or "fl" of the random name as one glyph, read back as a ligature.
+pdftotext -layout "$CUPS/out/page.pdf" - |
+    python3 -c 'import sys, unicodedata; sys.stdout.write(unicodedata.normalize("NFKC", sys.stdin.read()))' |
+    sed 's/^ *//; s/ *$//' | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$XS_DIR/page.txt"
 printf '%s\n' "Sie können das Bild innerhalb von 24 Stunden mit Ihrem Handy im WAP* unter" \
     "$ADDRESS" "downloaden!" "" "*Es entstehen WAP-Gebühren Ihres Dienstanbieters!" >"$XS_DIR/lines.txt"
 diff "$XS_DIR/lines.txt" <(sed '/^\f*$/{$d}' "$XS_DIR/page.txt" | head -n5) >&2 ||

@@ -208,8 +208,9 @@ TEST_F(WapUploadFlow, YesPrintsFiveLinesAndTheQrCode) {
                             .split(u'\n');
     while (!lines.isEmpty() && (lines.last().trimmed().isEmpty() || lines.last() == u"\f"))
         lines.removeLast();
+    // The font may set "fi" or "fl" of the random name as one glyph, read back as a ligature.
     for (QString &line : lines)
-        line = line.trimmed();
+        line = line.trimmed().normalized(QString::NormalizationForm_KC);
     EXPECT_EQ(lines.join(u'|').toStdString(),
               QStringList({QStringLiteral("Sie können das Bild innerhalb von 24 Stunden mit "
                                           "Ihrem Handy im WAP* unter"),
