@@ -6,9 +6,8 @@
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
-QUILMA="$BUILD/src/app/quilma"
+. "$(dirname "$0")/tray-driver.sh"
 fail() { echo "FAIL: $*" >&2; cat "$XS_DIR/quilma.out" >&2; [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/; exit 1; }
-main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 
 mkdir "$XS_DIR/Meine Bilder"
 convert -size 320x240 gradient:'#ff2000-#0030ff' -swirl 90 "PNG24:$XS_DIR/pasted.png"

@@ -8,9 +8,8 @@
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
-QUILMA="$BUILD/src/app/quilma"
+. "$(dirname "$0")/tray-driver.sh"
 fail() { echo "FAIL: $*" >&2; cat "$XS_DIR/quilma.out" >&2; [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/; exit 1; }
-main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 editor_window() { xdotool search --onlyvisible --name '^Capturebild 96 \* 80 px$' 2>/dev/null | head -n1; }
 in_main() { xdotool windowactivate --sync "$WINDOW" key --delay 150 "$@"; }
 
