@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "Form1.h"
+#include "ProgramStyle.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char **argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUILMA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
+    QApplication::setStyle(new ProgramStyle);
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
