@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "FontWarmUp.h"
 #include "Form1.h"
 #include "ProgramStyle.h"
 #include "SingleInstance.h"
@@ -39,7 +40,9 @@ int main(int argc, char **argv) {
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    platform::FontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("quilma"));
     QApplication::setApplicationVersion(QStringLiteral(QUILMA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
