@@ -490,7 +490,7 @@ Status openKey(HKEY parent, const QString &subKey, HKEY *result) {
     OpenKey target;
     if (Status status = keyBelow(parent, subKey, result, target); status != Status::Success)
         return status;
-    if (!findKey(*loadForReading(target.hive), target.path))
+    if (findKey(*loadForReading(target.hive), target.path) < 0)
         return Status::NotFound;
     *result = allocateHandle(std::move(target));
     return Status::Success;
@@ -521,11 +521,12 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
     if (!open)
         return Status::InvalidHandle;
     const std::shared_ptr<const Hive> hive = loadForReading(open->hive);
-    const Key *stored = findKey(*hive, open->path);
-    const Value *value = stored ? findValue(*hive, *stored, name) : nullptr;
+    const int stored = findKey(*hive, open->path);
+    const Value *value = stored >= 0 ? findValue(*hive, stored, name) : nullptr;
     if (!value)
         return Status::NotFound;
-    const auto length = std::uint32_t(value->data.size());
+    const QByteArrayView bytes = valueData(*hive, *value);
+    const auto length = std::uint32_t(bytes.size());
     if (type)
         *type = value->type;
     if (data && *size < length) {
@@ -533,7 +534,7 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
         return Status::MoreData;
     }
     if (data)
-        std::memcpy(data, value->data.constData(), length);
+        std::memcpy(data, bytes.data(), length);
     if (size)
         *size = length;
     return Status::Success;
@@ -548,13 +549,13 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
         return Status::InvalidHandle;
     if (open->hive != HKEY_CURRENT_USER)
         return Status::AccessDenied;
-    Value value{name, type, QByteArray(static_cast<const char *>(data), qsizetype(size))};
+    const QByteArrayView bytes(static_cast<const char *>(data), qsizetype(size));
     return modifyUserStore([&](Hive &hive, bool &changed) {
-        Key &stored = ensureKey(hive, open->path);
+        const int stored = ensureKey(hive, open->path);
         const Value *old = findValue(hive, stored, name);
-        changed = !old || old->type != type || old->data != value.data;
+        changed = !old || old->type != type || valueData(hive, *old) != bytes;
         if (changed)
-            storeValue(hive, stored, std::move(value));
+            storeValue(hive, stored, name, type, bytes);
         return Status::Success;
     });
 }

@@ -1,21 +1,123 @@
 #include "RegistryText.h"
 
+#include <QHashFunctions>
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform::registry {
 namespace {
 
 const QByteArray Header = "Windows Registry Editor Version 5.00";
 
-QString folded(const QString &name) {
-    return name.toCaseFolded();
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return std::uint8_t(c) < 0x80; });
+}
+
+bool isAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
-    return bytes.isValidUtf8();
+    return isAscii(bytes) || bytes.isValidUtf8();
 }
+
+void appendUtf16(QString &to, QByteArrayView utf8) {
+    if (isAscii(utf8))
+        to.append(QLatin1String(utf8.data(), utf8.size()));
+    else
+        to.append(QString::fromUtf8(utf8));
+}
+
+void appendUtf8(QByteArray &to, QStringView text) {
+    if (!isAscii(text)) {
+        to += text.toUtf8();
+        return;
+    }
+    const qsizetype start = to.size();
+    to.resize(start + text.size());
+    std::transform(text.begin(), text.end(), to.begin() + start,
+                   [](QChar c) { return char(c.unicode()); });
+}
+
+// ---- Names: equal when equal once case-folded ----
+
+// The hash of the case-folded name, the same however the name is spelled.
+std::size_t foldedHash(int owner, QStringView name) {
+    const std::size_t seed = QHashSeed::globalSeed() + std::size_t(owner) * 0x9E3779B97F4A7C15u;
+    char16_t buffer[64];
+    if (name.size() <= qsizetype(std::size(buffer)) && isAscii(name)) {
+        std::transform(name.begin(), name.end(), buffer, [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
+        });
+        return qHash(QStringView(buffer, name.size()), seed);
+    }
+    return qHash(name.toString().toCaseFolded(), seed);
+}
+
+bool sameFolded(QStringView a, QStringView b) {
+    if (isAscii(a) && isAscii(b))
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+}
+
+QStringView nameOf(const Hive &hive, Span span) {
+    return QStringView(hive.names).sliced(span.offset, span.size);
+}
+
+int findChild(const Hive &hive, int parent, QStringView name, std::size_t hash) {
+    return hive.childIndex.find(hash, [&](int child) {
+        const Key &key = hive.keys[size_t(child)];
+        return key.parent == parent && sameFolded(nameOf(hive, key.name), name);
+    });
+}
+
+int findValueIn(const Hive &hive, int key, QStringView name, std::size_t hash) {
+    return hive.valueIndex.find(hash, [&](int index) {
+        const Value &value = hive.values[size_t(index)];
+        return value.key == key && sameFolded(nameOf(hive, value.name), name);
+    });
+}
+
+// A value named by `name` (in hive.names) holding `data` (in hive.data), added to the key
+// or replacing its value of that name; a replaced value keeps its spelling and `name`,
+// the last text in hive.names, is dropped.
+void addValue(Hive &hive, int key, Span name, std::uint32_t type, Span data) {
+    const QStringView text = nameOf(hive, name);
+    const std::size_t hash = foldedHash(key, text);
+    if (const int found = findValueIn(hive, key, text, hash); found >= 0) {
+        Value &old = hive.values[size_t(found)];
+        old.type = type;
+        old.data = data;
+        hive.names.truncate(name.offset);
+        return;
+    }
+    const int index = int(hive.values.size());
+    hive.values.push_back(Value{name, key, type, data, -1});
+    Key &owner = hive.keys[size_t(key)];
+    if (owner.lastValue >= 0)
+        hive.values[size_t(owner.lastValue)].next = index;
+    else
+        owner.firstValue = index;
+    owner.lastValue = index;
+    hive.valueIndex.insert(hash, index);
+}
+
+// Calls `take(part)` for each non-empty part of a '\'-separated path.
+template <typename Take> void forEachPart(QStringView path, Take take) {
+    for (qsizetype start = 0; start < path.size();) {
+        qsizetype end = path.indexOf(u'\\', start);
+        if (end < 0)
+            end = path.size();
+        if (end > start)
+            take(path.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+// ---- Reading the text ----
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -39,161 +141,219 @@ std::optional<std::uint32_t> hexNumber(QByteArrayView text) {
     return number;
 }
 
-// Bytes written as "01,ff,00"; an empty text is no bytes.
-std::optional<QByteArray> hexBytes(QByteArrayView text) {
-    QByteArray bytes;
+// Bytes written as "01,ff,00", appended to `to`; an empty text is no bytes.
+bool readHexBytes(QByteArrayView text, QByteArray &to) {
     if (text.trimmed().isEmpty())
-        return bytes;
-    for (const QByteArray &item : text.toByteArray().split(',')) {
-        const QByteArray digits = item.trimmed();
+        return true;
+    for (qsizetype start = 0;;) {
+        qsizetype end = text.indexOf(',', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView digits = text.sliced(start, end - start).trimmed();
         if (digits.size() != 2 || hexDigit(digits[0]) < 0 || hexDigit(digits[1]) < 0)
-            return std::nullopt;
-        bytes += char(hexDigit(digits[0]) << 4 | hexDigit(digits[1]));
+            return false;
+        to += char(hexDigit(digits[0]) << 4 | hexDigit(digits[1]));
+        if (end == text.size())
+            return true;
+        start = end + 1;
     }
-    return bytes;
 }
 
-// The quoted text starting at text[pos]; pos ends behind the closing quote.
-std::optional<QByteArray> readQuoted(const QByteArray &text, qsizetype &pos) {
-    QByteArray bytes;
-    for (++pos; pos < text.size(); ++pos) {
-        char c = text[pos];
+// The quoted text starting at text[pos], unescaped and appended to `to`; pos ends behind
+// the closing quote.
+bool readQuoted(QByteArrayView text, qsizetype &pos, QByteArray &to) {
+    for (qsizetype run = ++pos; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c != '"' && c != '\\')
+            continue;
+        to.append(text.sliced(run, pos - run));
         if (c == '"') {
             ++pos;
-            return bytes;
+            return true;
         }
-        if (c == '\\') {
-            if (++pos == text.size() || (text[pos] != '\\' && text[pos] != '"'))
-                return std::nullopt;
-            c = text[pos];
-        }
-        bytes += c;
+        if (++pos == text.size() || (text[pos] != '\\' && text[pos] != '"'))
+            return false;
+        run = pos; // the escaped character starts the next run
     }
-    return std::nullopt;
+    return false;
 }
 
-std::optional<Value> parseData(const QByteArray &text) {
-    Value value;
+// The type of the data text, whose bytes are appended to `to`.
+std::optional<std::uint32_t> readData(QByteArrayView text, QByteArray &to) {
     if (text.startsWith('"')) {
+        const qsizetype start = to.size();
         qsizetype pos = 0;
-        auto bytes = readQuoted(text, pos);
-        if (!bytes || pos != text.size() || !isValidUtf8(*bytes))
+        if (!readQuoted(text, pos, to) || pos != text.size() ||
+            !isValidUtf8(QByteArrayView(to).sliced(start)))
             return std::nullopt;
-        value.type = REG_SZ;
-        value.data = *bytes;
-        return value;
+        return REG_SZ;
     }
     if (text.startsWith("dword:")) {
-        auto number = hexNumber(QByteArrayView(text).sliced(6));
+        auto number = hexNumber(text.sliced(6));
         if (!number)
             return std::nullopt;
-        value.type = REG_DWORD;
         for (int shift = 0; shift < 32; shift += 8)
-            value.data += char(*number >> shift & 0xff);
-        return value;
+            to += char(*number >> shift & 0xff);
+        return REG_DWORD;
     }
+    std::optional<std::uint32_t> type;
     QByteArrayView list;
     if (text.startsWith("hex:")) {
-        value.type = REG_BINARY;
-        list = QByteArrayView(text).sliced(4);
+        type = REG_BINARY;
+        list = text.sliced(4);
     } else if (text.startsWith("hex(")) {
         const qsizetype close = text.indexOf("):");
-        auto type = close < 0 ? std::nullopt : hexNumber(QByteArrayView(text).sliced(4, close - 4));
-        if (!type)
-            return std::nullopt;
-        value.type = *type;
-        list = QByteArrayView(text).sliced(close + 2);
-    } else {
-        return std::nullopt;
+        if (close >= 0) {
+            type = hexNumber(text.sliced(4, close - 4));
+            list = text.sliced(close + 2);
+        }
     }
-    auto bytes = hexBytes(list);
-    if (!bytes)
-        return std::nullopt;
-    value.data = *bytes;
-    return value;
+    return type && readHexBytes(list, to) ? type : std::nullopt;
 }
 
-// Reads one key or value line into the hive; the reason when it cannot.
-QString parseLine(Hive &hive, Key *&current, const QByteArray &line, const QString &root) {
-    if (line.startsWith('[')) {
+// Reads the lines of a text into a hive. Names go straight into the hive's buffers; the
+// two of its own are reused from line to line.
+class Parser {
+public:
+    Parser(Hive &hive, const QString &root) : m_hive(hive), m_root(root) {}
+
+    // Reads one key or value line; the reason when it cannot.
+    QString line(QByteArrayView line) {
+        if (line.startsWith('['))
+            return keyLine(line);
+        if (!line.startsWith('"') && !line.startsWith('@'))
+            return QStringLiteral("unbekannte Zeile");
+        if (m_current < 0)
+            return QStringLiteral("Wert vor dem ersten Schlüssel");
+        return valueLine(line);
+    }
+
+private:
+    QString keyLine(QByteArrayView line) {
         if (!line.endsWith(']') || !isValidUtf8(line))
             return QStringLiteral("Schlüsselzeile unvollständig");
-        const QString name = QString::fromUtf8(line.sliced(1, line.size() - 2));
-        const bool inHive = sameName(name.left(root.size()), root) &&
-                            (name.size() == root.size() || name[root.size()] == u'\\');
-        auto path = inHive ? joinPath({}, name.mid(root.size())) : std::nullopt;
-        if (!path)
-            return QStringLiteral("Schlüssel gehört nicht zu %1").arg(root);
-        current = &ensureKey(hive, *path);
+        m_keyName.resize(0);
+        appendUtf16(m_keyName, line.sliced(1, line.size() - 2));
+        const QStringView name = m_keyName;
+        const bool inHive = name.left(m_root.size()).compare(m_root, Qt::CaseInsensitive) == 0 &&
+                            (name.size() == m_root.size() || name[m_root.size()] == u'\\');
+        bool storable = inHive;
+        const QStringView path = inHive ? name.sliced(m_root.size()) : QStringView();
+        forEachPart(path,
+                    [&](QStringView part) { storable = storable && !hasControlCharacter(part); });
+        if (!storable)
+            return QStringLiteral("Schlüssel gehört nicht zu %1").arg(m_root);
+        m_current = ensureKey(m_hive, path);
         return {};
     }
-    if (!line.startsWith('"') && !line.startsWith('@'))
-        return QStringLiteral("unbekannte Zeile");
-    if (!current)
-        return QStringLiteral("Wert vor dem ersten Schlüssel");
-    Value value;
-    qsizetype pos = 1;
-    if (line[0] == '"') {
-        pos = 0;
-        auto name = readQuoted(line, pos);
-        if (!name || !isValidUtf8(*name))
-            return QStringLiteral("Wertname unlesbar");
-        value.name = QString::fromUtf8(*name);
-    }
-    const QByteArray rest = line.mid(pos).trimmed();
-    auto data = rest.startsWith('=') ? parseData(rest.mid(1).trimmed()) : std::nullopt;
-    if (!data)
-        return QStringLiteral("Wert unlesbar");
-    data->name = value.name;
-    storeValue(hive, *current, std::move(*data));
-    return {};
-}
 
-QByteArray quoted(const QByteArray &bytes) {
-    QByteArray text = "\"";
+    QString valueLine(QByteArrayView line) {
+        const qsizetype mark = m_hive.names.size();
+        qsizetype pos = 1;
+        if (line[0] == '"') {
+            pos = 0;
+            m_valueName.resize(0);
+            if (!readQuoted(line, pos, m_valueName) || !isValidUtf8(m_valueName))
+                return QStringLiteral("Wertname unlesbar");
+            appendUtf16(m_hive.names, m_valueName);
+        }
+        const QByteArrayView rest = line.sliced(pos).trimmed();
+        const qsizetype start = m_hive.data.size();
+        const auto type =
+            rest.startsWith('=') ? readData(rest.sliced(1).trimmed(), m_hive.data) : std::nullopt;
+        if (!type)
+            return QStringLiteral("Wert unlesbar");
+        addValue(m_hive, m_current, {mark, m_hive.names.size() - mark}, *type,
+                 {start, m_hive.data.size() - start});
+        return {};
+    }
+
+    Hive &m_hive;
+    const QString &m_root;
+    int m_current = -1;
+    QString m_keyName;
+    QByteArray m_valueName;
+};
+
+// ---- Writing the text ----
+
+void appendQuoted(QByteArray &to, QByteArrayView bytes) {
+    to += '"';
     for (char c : bytes) {
         if (c == '\\' || c == '"')
-            text += '\\';
-        text += c;
+            to += '\\';
+        to += c;
     }
-    return text + '"';
+    to += '"';
 }
 
-QByteArray hexList(const QByteArray &bytes) {
-    return bytes.toHex(',');
+void appendHex(QByteArray &to, QByteArrayView bytes, bool commas) {
+    static const char digits[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (commas && i > 0)
+            to += ',';
+        to += digits[std::uint8_t(bytes[i]) >> 4];
+        to += digits[std::uint8_t(bytes[i]) & 15];
+    }
 }
 
-bool isPlainText(const QByteArray &bytes) {
+bool isPlainText(QByteArrayView bytes) {
     for (char c : bytes)
         if (std::uint8_t(c) < 0x20 || c == 0x7f)
             return false;
     return isValidUtf8(bytes);
 }
 
-QByteArray formatValue(const Value &value) {
-    QByteArray line = value.name.isEmpty() ? QByteArray("@") : quoted(value.name.toUtf8());
-    line += '=';
-    if (value.type == REG_SZ && isPlainText(value.data)) {
-        line += quoted(value.data);
-    } else if (value.type == REG_DWORD && value.data.size() == 4) {
-        QByteArray bigEndian = value.data;
-        std::reverse(bigEndian.begin(), bigEndian.end());
-        line += "dword:" + bigEndian.toHex();
-    } else if (value.type == REG_BINARY) {
-        line += "hex:" + hexList(value.data);
+void appendValue(QByteArray &to, const Hive &hive, const Value &value) {
+    const QStringView name = nameOf(hive, value.name);
+    if (name.isEmpty()) {
+        to += '@';
     } else {
-        line += "hex(" + QByteArray::number(value.type, 16) + "):" + hexList(value.data);
+        QByteArray utf8;
+        appendUtf8(utf8, name);
+        appendQuoted(to, utf8);
     }
-    return line + '\n';
+    to += '=';
+    const QByteArrayView data = valueData(hive, value);
+    if (value.type == REG_SZ && isPlainText(data)) {
+        appendQuoted(to, data);
+    } else if (value.type == REG_DWORD && data.size() == 4) {
+        const char bigEndian[4] = {data[3], data[2], data[1], data[0]};
+        to += "dword:";
+        appendHex(to, QByteArrayView(bigEndian, 4), false);
+    } else if (value.type == REG_BINARY) {
+        to += "hex:";
+        appendHex(to, data, true);
+    } else {
+        to += "hex(" + QByteArray::number(value.type, 16) + "):";
+        appendHex(to, data, true);
+    }
+    to += '\n';
 }
 
 } // namespace
 
-bool sameName(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+void NameIndex::insert(std::size_t hash, int entry) {
+    if (2 * (m_used + 1) > m_slots.size()) {
+        std::vector<Slot> old(std::max<std::size_t>(16, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const Slot &slot : old)
+            if (slot.entry >= 0)
+                place(slot);
+    }
+    place({hash, entry});
+    ++m_used;
 }
 
-bool hasControlCharacter(const QString &text) {
+void NameIndex::place(Slot slot) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (m_slots[i].entry >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = slot;
+}
+
+bool hasControlCharacter(QStringView text) {
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             return true;
@@ -209,89 +369,95 @@ std::optional<QString> joinPath(const QString &base, const QString &sub) {
     return parts.join(u'\\');
 }
 
-const Key *findKey(const Hive &hive, const QString &path) {
-    int index = 0;
-    for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
-        index = hive.childIndex.value({index, folded(part)}, -1);
-        if (index < 0)
-            return nullptr;
-    }
-    return &hive.keys[size_t(index)];
+int findKey(const Hive &hive, QStringView path) {
+    int key = 0;
+    forEachPart(path, [&](QStringView part) {
+        if (key >= 0)
+            key = findChild(hive, key, part, foldedHash(key, part));
+    });
+    return key;
 }
 
-QString keyPath(const Hive &hive, const Key &key) {
-    QStringList parts;
-    for (const Key *k = &key; k->parent >= 0; k = &hive.keys[size_t(k->parent)])
-        parts.append(k->name);
-    std::reverse(parts.begin(), parts.end());
-    return parts.join(u'\\');
+const Value *findValue(const Hive &hive, int key, QStringView name) {
+    const int index = findValueIn(hive, key, name, foldedHash(key, name));
+    return index < 0 ? nullptr : &hive.values[size_t(index)];
 }
 
-const Value *findValue(const Hive &hive, const Key &key, const QString &name) {
-    const qsizetype index = hive.valueIndex.value({key.index, folded(name)}, -1);
-    return index < 0 ? nullptr : &key.values[size_t(index)];
+QByteArrayView valueData(const Hive &hive, const Value &value) {
+    return QByteArrayView(hive.data).sliced(value.data.offset, value.data.size);
 }
 
-Key &ensureKey(Hive &hive, const QString &path) {
-    int index = 0;
-    for (const QString &part : path.split(u'\\', Qt::SkipEmptyParts)) {
+int ensureKey(Hive &hive, QStringView path) {
+    int key = 0;
+    forEachPart(path, [&](QStringView part) {
         ++hive.pathSteps;
-        int &child = hive.childIndex[{index, folded(part)}];
-        if (child == 0) { // the hive itself is nobody's child
-            child = int(hive.keys.size());
-            hive.keys.push_back(Key{part, child, index, 0, {}});
-            ++hive.keys[size_t(index)].children;
+        const std::size_t hash = foldedHash(key, part);
+        const int child = findChild(hive, key, part, hash);
+        if (child >= 0) {
+            key = child;
+            return;
         }
-        index = child;
-    }
-    return hive.keys[size_t(index)];
+        const Span name{hive.names.size(), part.size()};
+        hive.names.append(part);
+        hive.keys.push_back(Key{name, key, 0, -1, -1});
+        ++hive.keys[size_t(key)].children;
+        key = int(hive.keys.size() - 1);
+        hive.childIndex.insert(hash, key);
+    });
+    return key;
 }
 
-void storeValue(Hive &hive, Key &key, Value value) {
-    const std::pair<int, QString> name{key.index, folded(value.name)};
-    if (const qsizetype index = hive.valueIndex.value(name, -1); index >= 0) {
-        Value &old = key.values[size_t(index)];
-        old = Value{old.name, value.type, std::move(value.data)};
-        return;
-    }
-    hive.valueIndex.insert(name, qsizetype(key.values.size()));
-    key.values.push_back(std::move(value));
+void storeValue(Hive &hive, int key, QStringView name, std::uint32_t type, QByteArrayView data) {
+    const Span nameSpan{hive.names.size(), name.size()};
+    hive.names.append(name);
+    const Span dataSpan{hive.data.size(), data.size()};
+    hive.data.append(data);
+    addValue(hive, key, nameSpan, type, dataSpan);
 }
 
 std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, ParseError &error) {
     Hive hive;
-    Key *current = nullptr;
+    Parser parser(hive, root);
     bool headerSeen = false;
-    // Lines are views into the text: one allocation per line would dominate a large file.
-    std::vector<QByteArrayView> lines;
-    for (qsizetype start = 0; start <= bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
+    QByteArray joined; // lines continued after a backslash
+    const QByteArrayView text(bytes);
+    int number = 0;
+    qsizetype start = 0;
+    // The next line, trimmed; lines are views into the text.
+    auto nextLine = [&] {
+        qsizetype end = text.indexOf('\n', start);
         if (end < 0)
-            end = bytes.size();
-        lines.push_back(QByteArrayView(bytes).sliced(start, end - start));
+            end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
         start = end + 1;
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        error.line = int(i + 1);
-        QByteArray line = lines[i].trimmed().toByteArray();
-        if (i == 0 && line.startsWith("\xEF\xBB\xBF"))
-            line = line.mid(3).trimmed();
+        ++number;
+        return line;
+    };
+    while (start <= text.size()) {
+        QByteArrayView line = nextLine();
+        error.line = number;
+        if (number == 1 && line.startsWith("\xEF\xBB\xBF"))
+            line = line.sliced(3).trimmed();
         // Long hex lists continue on the next line after a backslash.
-        while (line.endsWith('\\') && !line.startsWith(';') && i + 1 < lines.size()) {
-            line.chop(1);
-            line += lines[++i].trimmed();
+        if (line.endsWith('\\') && !line.startsWith(';') && start <= text.size()) {
+            joined = line.toByteArray();
+            while (joined.endsWith('\\') && start <= text.size()) {
+                joined.chop(1);
+                joined += nextLine();
+            }
+            line = joined;
         }
         if (line.isEmpty() || line.startsWith(';'))
             continue;
         if (!headerSeen) {
-            if (line != Header) {
+            if (line != QByteArrayView(Header)) {
                 error.what = QStringLiteral("Kopfzeile fehlt");
                 return std::nullopt;
             }
             headerSeen = true;
             continue;
         }
-        error.what = parseLine(hive, current, line, root);
+        error.what = parser.line(line);
         if (!error.what.isEmpty())
             return std::nullopt;
     }
@@ -300,14 +466,26 @@ std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, Par
 
 QByteArray formatStore(const Hive &hive, const QString &root) {
     QByteArray text = Header + '\n';
-    for (const Key &key : hive.keys) {
+    QString path;
+    std::vector<int> chain;
+    for (size_t index = 0; index < hive.keys.size(); ++index) {
+        const Key &key = hive.keys[index];
         const bool isHive = key.parent < 0;
-        if (key.values.empty() && (isHive || key.children > 0))
+        if (key.firstValue < 0 && (isHive || key.children > 0))
             continue;
-        const QString name = isHive ? root : root + u'\\' + keyPath(hive, key);
-        text += "\n[" + name.toUtf8() + "]\n";
-        for (const Value &value : key.values)
-            text += formatValue(value);
+        chain.clear();
+        for (int k = int(index); hive.keys[size_t(k)].parent >= 0; k = hive.keys[size_t(k)].parent)
+            chain.push_back(k);
+        path = root;
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            path += u'\\';
+            path += nameOf(hive, hive.keys[size_t(*k)].name);
+        }
+        text += "\n[";
+        appendUtf8(text, path);
+        text += "]\n";
+        for (int v = key.firstValue; v >= 0; v = hive.values[size_t(v)].next)
+            appendValue(text, hive, hive.values[size_t(v)]);
     }
     return text;
 }

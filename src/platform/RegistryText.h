@@ -7,40 +7,72 @@
 #include <QByteArray>
 #include <QString>
 
-#include <QHash>
-
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <vector>
 
 namespace platform::registry {
 
+// A stretch of Hive::names or Hive::data.
+struct Span {
+    qsizetype offset = 0;
+    qsizetype size = 0;
+};
+
 struct Value {
-    QString name; // empty: the key's default value
+    Span name;   // in Hive::names; empty: the key's default value
+    int key = 0; // the owner
     std::uint32_t type = REG_NONE;
-    QByteArray data;
+    Span data;     // in Hive::data
+    int next = -1; // the key's next value, in the order they were added
 };
 
 // Keys form a tree so that a lookup costs one step per part of the path, however deep
-// the path and however many keys there are. Children and values are found through two
-// tables of the whole hive, not one per key: a deep path makes as many keys as parts.
+// the path and however many keys there are.
 struct Key {
-    QString name;    // the last part of the path, as first spelled; empty for the hive
-    int index = 0;   // in Hive::keys
+    Span name;       // the last part of the path, as first spelled; empty for the hive
     int parent = -1; // -1 for the hive itself
     int children = 0;
-    std::vector<Value> values;
+    int firstValue = -1, lastValue = -1; // in Hive::values
+};
+
+// Finds entries by (owner, case-folded name). It holds only hashes and entry numbers: the
+// names stay in the hive, so that a store of many keys is not one allocation per name.
+class NameIndex {
+public:
+    // The entry with this hash for which `same(entry)` holds; -1 when there is none.
+    template <typename Same> int find(std::size_t hash, Same same) const {
+        if (m_slots.empty())
+            return -1;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask; m_slots[i].entry >= 0; i = (i + 1) & mask)
+            if (m_slots[i].hash == hash && same(m_slots[i].entry))
+                return m_slots[i].entry;
+        return -1;
+    }
+    // Adds an entry that find() does not know yet.
+    void insert(std::size_t hash, int entry);
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        int entry = -1;
+    };
+    void place(Slot slot);
+
+    std::vector<Slot> m_slots; // a power of two, at most half full
+    std::size_t m_used = 0;
 };
 
 // One hive's content in file order. The first key is always the hive itself; a key's
-// parents come before it.
+// parents come before it. Names (UTF-16) and value bytes lie back to back in two buffers.
 struct Hive {
-    std::deque<Key> keys{Key{}};
-    // (parent, case-folded name) to the child key's index.
-    QHash<std::pair<int, QString>, int> childIndex;
-    // (key, case-folded name) to the value's place in that key's values.
-    QHash<std::pair<int, QString>, qsizetype> valueIndex;
+    std::vector<Key> keys{Key{}};
+    std::vector<Value> values;
+    QString names;
+    QByteArray data;
+    NameIndex childIndex; // (parent, case-folded name) to the child key
+    NameIndex valueIndex; // (key, case-folded name) to the value
     // Steps taken through key paths while building: one per part of a path.
     std::uint64_t pathSteps = 0;
 };
@@ -50,25 +82,23 @@ struct ParseError {
     QString what;
 };
 
-// Key paths and value names compare as on Windows, ignoring case.
-bool sameName(const QString &a, const QString &b);
 // Such names cannot be written to the text.
-bool hasControlCharacter(const QString &text);
+bool hasControlCharacter(QStringView text);
 
 // The key path below `base` with empty parts dropped; nothing when a part cannot be stored.
 std::optional<QString> joinPath(const QString &base, const QString &sub);
-const Key *findKey(const Hive &hive, const QString &path);
-// Parts joined by '\'; empty for the hive itself.
-QString keyPath(const Hive &hive, const Key &key);
-const Value *findValue(const Hive &hive, const Key &key, const QString &name);
-// The key, created with its missing parents.
-Key &ensureKey(Hive &hive, const QString &path);
+// The key's index; -1 when there is no such key. Paths and names ignore case.
+int findKey(const Hive &hive, QStringView path);
+const Value *findValue(const Hive &hive, int key, QStringView name);
+QByteArrayView valueData(const Hive &hive, const Value &value);
+// The key's index, created with its missing parents.
+int ensureKey(Hive &hive, QStringView path);
 // Adds the value or replaces the one of that name, which keeps its spelling.
-void storeValue(Hive &hive, Key &key, Value value);
+void storeValue(Hive &hive, int key, QStringView name, std::uint32_t type, QByteArrayView data);
 
 // The hive in a .reg text whose keys all lie below `root` ("HKEY_CURRENT_USER"); nothing,
 // with the line and the reason in `error`, when the text cannot be read. Takes time in
-// proportion to the text's length.
+// proportion to the text's length and makes no allocation per key or value.
 std::optional<Hive> parseStore(const QByteArray &text, const QString &root, ParseError &error);
 // Keys that only lead to others are left out: naming a key makes its parents.
 QByteArray formatStore(const Hive &hive, const QString &root);
