@@ -334,15 +334,26 @@ void appendValue(QByteArray &to, const Hive &hive, const Value &value) {
 } // namespace
 
 void NameIndex::insert(std::size_t hash, int entry) {
-    if (2 * (m_used + 1) > m_slots.size()) {
-        std::vector<Slot> old(std::max<std::size_t>(16, 2 * m_slots.size()));
-        old.swap(m_slots);
-        for (const Slot &slot : old)
-            if (slot.entry >= 0)
-                place(slot);
-    }
-    place({hash, entry});
+    if (2 * (m_used + 1) > m_slots.size())
+        grow(std::max<std::size_t>(16, 2 * m_slots.size()));
+    place({std::uint32_t(hash), entry});
     ++m_used;
+}
+
+void NameIndex::reserve(std::size_t entries) {
+    std::size_t slotCount = 16;
+    while (slotCount < 2 * entries)
+        slotCount *= 2;
+    if (slotCount > m_slots.size())
+        grow(slotCount);
+}
+
+void NameIndex::grow(std::size_t slotCount) {
+    std::vector<Slot> old(slotCount);
+    old.swap(m_slots);
+    for (const Slot &slot : old)
+        if (slot.entry >= 0)
+            place(slot);
 }
 
 void NameIndex::place(Slot slot) {
@@ -417,6 +428,17 @@ void storeValue(Hive &hive, int key, QStringView name, std::uint32_t type, QByte
 
 std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, ParseError &error) {
     Hive hive;
+    // Room for what the text holds, guessed from its lines, saves copying the tables as they
+    // grow: each key line makes one key (more for a deep path) and each other line at most
+    // one value. Buffers reserved but never written cost no memory.
+    const auto lines = std::size_t(bytes.count('\n')) + 1;
+    const auto keyLines = std::size_t(bytes.count("\n[")) + 1;
+    hive.keys.reserve(keyLines);
+    hive.values.reserve(lines);
+    hive.childIndex.reserve(keyLines);
+    hive.valueIndex.reserve(lines - std::min(lines, keyLines));
+    hive.names.reserve(bytes.size());
+    hive.data.reserve(bytes.size());
     Parser parser(hive, root);
     bool headerSeen = false;
     QByteArray joined; // lines continued after a backslash

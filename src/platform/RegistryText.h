@@ -46,21 +46,24 @@ public:
             return -1;
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash & mask; m_slots[i].entry >= 0; i = (i + 1) & mask)
-            if (m_slots[i].hash == hash && same(m_slots[i].entry))
+            if (m_slots[i].hash == std::uint32_t(hash) && same(m_slots[i].entry))
                 return m_slots[i].entry;
         return -1;
     }
     // Adds an entry that find() does not know yet.
     void insert(std::size_t hash, int entry);
+    // Room for that many entries in all, so that a parse does not grow the table step by step.
+    void reserve(std::size_t entries);
 
 private:
     struct Slot {
-        std::size_t hash = 0;
+        std::uint32_t hash = 0; // the low bits of the hash, enough to pick and to tell apart
         int entry = -1;
     };
+    void grow(std::size_t slotCount);
     void place(Slot slot);
 
-    std::vector<Slot> m_slots; // a power of two, at most half full
+    std::vector<Slot> m_slots; // a power of two, at most half full (up to 2^32 slots)
     std::size_t m_used = 0;
 };
 
