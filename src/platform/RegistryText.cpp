@@ -1,6 +1,7 @@
 #include "RegistryText.h"
 
 #include <QHashFunctions>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -24,10 +25,17 @@ bool isValidUtf8(QByteArrayView bytes) {
 }
 
 void appendUtf16(QString &to, QByteArrayView utf8) {
-    if (isAscii(utf8))
+    if (isAscii(utf8)) {
         to.append(QLatin1String(utf8.data(), utf8.size()));
-    else
-        to.append(QString::fromUtf8(utf8));
+        return;
+    }
+    // Decoded in place: never more UTF-16 units than UTF-8 bytes. A leading BOM is dropped,
+    // as fromUtf8() does.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const qsizetype start = to.size();
+    to.resize(start + utf8.size());
+    const QChar *end = decoder.appendToBuffer(to.data() + start, utf8);
+    to.truncate(end - to.constData());
 }
 
 void appendUtf8(QByteArray &to, QStringView text) {
@@ -43,24 +51,56 @@ void appendUtf8(QByteArray &to, QStringView text) {
 
 // ---- Names: equal when equal once case-folded ----
 
+// A name case-folded code point by code point, as QString::toCaseFolded() does; a name of
+// up to 64 units is folded on the stack.
+class FoldedName {
+public:
+    explicit FoldedName(QStringView name) {
+        char16_t *out = m_short;
+        if (name.size() > qsizetype(std::size(m_short) / 2)) {
+            m_long.resize(2 * name.size()); // a code point folds to at most two units
+            out = reinterpret_cast<char16_t *>(m_long.data());
+        }
+        char16_t *const start = out;
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char32_t c = name[i].unicode();
+            if (c < 0x80) {
+                *out++ = c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : char16_t(c);
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name[++i].unicode());
+            c = QChar::toCaseFolded(c);
+            if (QChar::requiresSurrogates(c)) {
+                *out++ = QChar::highSurrogate(c);
+                *out++ = QChar::lowSurrogate(c);
+            } else {
+                *out++ = char16_t(c);
+            }
+        }
+        m_folded = QStringView(start, out - start);
+    }
+    FoldedName(const FoldedName &) = delete;
+    FoldedName &operator=(const FoldedName &) = delete;
+
+    QStringView view() const { return m_folded; }
+
+private:
+    char16_t m_short[128];
+    QString m_long;
+    QStringView m_folded;
+};
+
 // The hash of the case-folded name, the same however the name is spelled.
 std::size_t foldedHash(int owner, QStringView name) {
     const std::size_t seed = QHashSeed::globalSeed() + std::size_t(owner) * 0x9E3779B97F4A7C15u;
-    char16_t buffer[64];
-    if (name.size() <= qsizetype(std::size(buffer)) && isAscii(name)) {
-        std::transform(name.begin(), name.end(), buffer, [](QChar c) {
-            const char16_t u = c.unicode();
-            return u >= 'A' && u <= 'Z' ? char16_t(u + ('a' - 'A')) : u;
-        });
-        return qHash(QStringView(buffer, name.size()), seed);
-    }
-    return qHash(name.toString().toCaseFolded(), seed);
+    return qHash(FoldedName(name).view(), seed);
 }
 
 bool sameFolded(QStringView a, QStringView b) {
     if (isAscii(a) && isAscii(b))
         return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-    return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+    return FoldedName(a).view() == FoldedName(b).view();
 }
 
 QStringView nameOf(const Hive &hive, Span span) {

@@ -131,6 +131,23 @@ TEST(RegistryStoreFile, AChangeOfTheFileByAnotherHandIsReadAgain) {
     EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"))->second, "208");
 }
 
+// A file that still holds the text parsed last is compared as it is read, part by part.
+TEST(RegistryStoreFile, AChangePastTheFirstPartOfALargeFileIsReadToo) {
+    TemporaryRegistry store;
+    const QByteArray keys = manyKeysStore(5000); // 200 KB
+    const QByteArray values[] = {"176", "208", "2080"};
+    for (const QByteArray &value : values) {
+        putFile(store.userFile(),
+                keys + "[HKEY_CURRENT_USER\\Quilma]\n\"Höhe\"=\"" + value + "\"\n");
+        const std::uint64_t before = registry::storeParses();
+        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
+                  value);
+        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"))->second,
+                  "176");
+        EXPECT_EQ(registry::storeParses() - before, 1u);
+    }
+}
+
 TEST(RegistryStoreFile, AStoreAboveFourMegabytesIsDamagedAndSetAside) {
     const QByteArray value = Header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"176\"\n";
     const std::pair<qint64, bool> cases[] = {
