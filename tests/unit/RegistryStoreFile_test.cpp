@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "Registry.h"
 #include "RegistryText.h"
 #include "TemporaryRegistry.h"
@@ -119,6 +120,49 @@ TEST(RegistryStoreFile, DeepOrWideStoresAreParsedOnceInStepsLinearInTheirSize) {
         EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
                   "200");
         EXPECT_EQ(registry::storeParses() - before, 1u);
+    }
+}
+
+// A store near the size limit holds some 95000 keys: an allocation or two per key or value
+// made start-up wait. The buffers of the hive may grow in steps; nothing may grow per entry.
+TEST(RegistryStoreFile, ParsingAndLookingUpMakeNoAllocationPerKeyOrValue) {
+    if (!AllocationCount::available())
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    constexpr int Entries = 20000;
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QString key;   // looked up in another spelling
+        QString value; // of that key; none: only the key is looked up
+    };
+    const Case cases[] = {
+        {"keys", manyKeysStore(Entries), QStringLiteral("QUILMA\\K19999"), QStringLiteral("V")},
+        {"keys of non-ASCII names", manyKeysStore(Entries).replace("\\k", "\\Größe"),
+         QStringLiteral("quilma\\GRÖßE19999"), QStringLiteral("V")},
+        {"values of one key", manyValuesStore(Entries), QStringLiteral("quilma"),
+         QStringLiteral("V19999")},
+        {"a key of many levels", deepKeyStore(Entries),
+         QString(QStringLiteral("\\A")).repeated(Entries), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        registry::ParseError error;
+        std::optional<registry::Hive> hive;
+        {
+            AllocationCount parse;
+            hive = registry::parseStore(c.text, QStringLiteral("HKEY_CURRENT_USER"), error);
+            EXPECT_LT(parse.count(), 100u);
+        }
+        ASSERT_TRUE(hive) << error.line << ": " << error.what.toStdString();
+        ASSERT_GT(hive->keys.size() + hive->values.size(), size_t(Entries));
+
+        AllocationCount lookUp;
+        const int key = registry::findKey(*hive, c.key);
+        const registry::Value *value =
+            c.value.isNull() ? nullptr : registry::findValue(*hive, key, c.value);
+        EXPECT_EQ(lookUp.count(), 0u);
+        ASSERT_GE(key, 0);
+        EXPECT_EQ(!value, c.value.isNull());
     }
 }
 
