@@ -109,7 +109,7 @@ void addValue(Hive &hive, int key, Span name, std::uint32_t type, Span data) {
 }
 
 void NameIndex::insert(std::size_t hash, int entry) {
-    if (2 * (m_used + 1) > m_slots.size())
+    if (4 * (m_used + 1) > 3 * m_slots.size())
         grow(std::max<std::size_t>(16, 2 * m_slots.size()));
     place({std::uint32_t(hash), entry});
     ++m_used;
@@ -117,7 +117,7 @@ void NameIndex::insert(std::size_t hash, int entry) {
 
 void NameIndex::reserve(std::size_t entries) {
     std::size_t slotCount = 16;
-    while (slotCount < 2 * entries)
+    while (3 * slotCount < 4 * entries)
         slotCount *= 2;
     if (slotCount > m_slots.size())
         grow(slotCount);

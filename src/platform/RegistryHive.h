@@ -63,7 +63,9 @@ private:
     void grow(std::size_t slotCount);
     void place(Slot slot);
 
-    std::vector<Slot> m_slots; // a power of two, at most half full (up to 2^32 slots)
+    // A power of two (up to 2^32) of slots, at most three quarters full: a probe runs over
+    // neighbouring slots, most often in one cache line.
+    std::vector<Slot> m_slots;
     std::size_t m_used = 0;
 };
 
