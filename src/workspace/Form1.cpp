@@ -199,6 +199,8 @@ void Form1::Form_Load() {
     centreHorizontally();
     hide();
     mnuMain->menuAction()->setVisible(true);
+    // Once the program waits in the tray: start-up need not wait for it.
+    QTimer::singleShot(0, &frmFullScr::instance(), &frmFullScr::prepareWindow);
 }
 
 void Form1::showCaptureFrame(bool visible) {
