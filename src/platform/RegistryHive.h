@@ -45,7 +45,7 @@ public:
         if (m_slots.empty())
             return -1;
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = hash & mask; m_slots[i].entry >= 0; i = (i + 1) & mask)
+        for (std::size_t i = std::uint32_t(hash) & mask; m_slots[i].entry >= 0; i = (i + 1) & mask)
             if (m_slots[i].hash == std::uint32_t(hash) && same(m_slots[i].entry))
                 return m_slots[i].entry;
         return -1;
