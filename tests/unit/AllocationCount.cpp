@@ -8,7 +8,8 @@ namespace {
 std::atomic<int> counters{0};
 std::atomic<std::uint64_t> allocations{0};
 
-void counted() {
+// Unused where AddressSanitizer keeps its own allocator.
+[[maybe_unused]] void counted() {
     if (counters.load(std::memory_order_relaxed) > 0)
         allocations.fetch_add(1, std::memory_order_relaxed);
 }
