@@ -566,7 +566,7 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
         *size = length;
         return Status::MoreData;
     }
-    if (data)
+    if (data && length > 0) // an empty value may have no bytes at all to copy from
         std::memcpy(data, bytes.data(), length);
     if (size)
         *size = length;
