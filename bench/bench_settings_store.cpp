@@ -1,7 +1,8 @@
 // Reading the three start-up settings ("Breite", "Höhe", "CHilfe") from settings stores
 // of growing size and depth, against QSettings reading the same values from an INI file
 // with as many keys. "Changed" runs see a file that changed before every read (so it is
-// parsed each time); "unchanged" runs see the same file again.
+// parsed each time); "unchanged" runs see the same file again. 95000 keys make a store just
+// under the 4 MB limit.
 //   build/bench/bench_settings_store --benchmark_repetitions=3
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include "Registry.h"
@@ -113,21 +114,25 @@ BENCHMARK(BM_Quilma_ManyKeys_Changed)
     ->Arg(1000)
     ->Arg(20000)
     ->Arg(50000)
+    ->Arg(95000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSettings_ManyKeys_Changed)
     ->Arg(1000)
     ->Arg(20000)
     ->Arg(50000)
+    ->Arg(95000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quilma_ManyKeys_Unchanged)
     ->Arg(1000)
     ->Arg(20000)
     ->Arg(50000)
+    ->Arg(95000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSettings_ManyKeys_Unchanged)
     ->Arg(1000)
     ->Arg(20000)
     ->Arg(50000)
+    ->Arg(95000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quilma_DeepKey_Changed)
     ->Arg(4000)

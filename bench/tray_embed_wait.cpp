@@ -101,13 +101,18 @@ int main(int argc, char **argv) {
     }
 
     bool embedded = false;
+    int status = 0;
+    bool ended = false;
     pollfd pfd{xcb_get_file_descriptor(c), POLLIN, 0};
     while (!embedded) {
         const double left = timeoutMs - (nowMs() - start);
-        if (left <= 0 || waitpid(child, nullptr, WNOHANG) == child)
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (left <= 0 || ended)
             break;
-        if (poll(&pfd, 1, int(left < 50 ? left + 1 : 50)) < 0)
+        if (poll(&pfd, 1, int(left < 50 ? left + 1 : 50)) < 0) {
+            std::perror("poll");
             break;
+        }
         while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
             const uint8_t type = event->response_type & 0x7f;
             xcb_window_t w = XCB_NONE;
@@ -124,9 +129,18 @@ int main(int argc, char **argv) {
     const double elapsed = nowMs() - start;
     xcb_disconnect(c);
     if (!embedded) {
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        std::fprintf(stderr, "%s: no tray icon\n", instance.c_str());
+        if (ended && WIFSIGNALED(status))
+            std::fprintf(stderr, "%s: no tray icon; it ended by signal %d after %.0f ms\n",
+                         instance.c_str(), WTERMSIG(status), elapsed);
+        else if (ended)
+            std::fprintf(stderr, "%s: no tray icon; it ended with status %d after %.0f ms\n",
+                         instance.c_str(), WEXITSTATUS(status), elapsed);
+        else
+            std::fprintf(stderr, "%s: no tray icon after %.0f ms\n", instance.c_str(), elapsed);
+        if (!ended) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
         return 2;
     }
     std::printf("%.3f %d\n", elapsed, int(child));

@@ -4,7 +4,9 @@
 #   bench/tray_startup.sh BUILD_DIR          e.g. bench/tray_startup.sh build
 #
 # Environment: RUNS (default 7), IDLE seconds before reading memory (3), CPU_WINDOW seconds of
-# idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip").
+# idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip"), STORE_KEYS (default 0:
+# no settings store; N: quilma starts with a store of its settings plus N keys of one value
+# each, 95000 giving 3.99 MB, just under the store's 4 MB limit).
 #
 # The peers are Debian packages; this script installs nothing. Install them once with
 #   apt-get install -y --no-install-recommends flameshot ksnip
@@ -25,7 +27,7 @@
 #                window opens next to the tray on every start)
 #     ksnip:     [Application] UseTrayIcon=true, StartMinimizedToTray=true  (else its main window
 #                opens next to the icon)
-#     quilma:    nothing; it starts with a tray icon and no window.
+#     quilma:    nothing (or the STORE_KEYS store); it starts with a tray icon and no window.
 # - Start-to-icon: bench/tray_embed_wait forks the program and watches trayer's panel for X events;
 #   the clock stops when a window of the program's WM_CLASS instance is reparented below it
 #   (resolution: one X event round trip, well under a millisecond).
@@ -44,6 +46,7 @@ WAITER=$(realpath -m "$BUILD")/bench/tray_embed_wait
 RUNS=${RUNS:-7}
 IDLE=${IDLE:-3}
 CPU_WINDOW=${CPU_WINDOW:-10}
+STORE_KEYS=${STORE_KEYS:-0}
 read -ra PROGRAMS <<<"${PROGRAMS:-quilma flameshot ksnip}"
 
 . "$(dirname "$0")/../tests/e2e/x-session.sh"
@@ -60,8 +63,23 @@ command_of() {
     esac
 }
 
+# The settings of a user who has run quilma, plus $1 keys: "[HKEY_CURRENT_USER\Quilma\kN]" "v"="1".
+settings_store() {
+    awk -v n="$1" 'BEGIN {
+        printf "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Quilma]\n"
+        printf "\"Breite\"=\"176\"\n\"H\303\266he\"=\"208\"\n\"CHilfe\"=\"-1\"\n"
+        for (i = 0; i < n; i++) printf "[HKEY_CURRENT_USER\\Quilma\\k%d]\n\"v\"=\"1\"\n", i
+    }'
+}
+
 write_config() { # program config-home
     case $1 in
+    quilma)
+        if [ "$STORE_KEYS" -gt 0 ]; then
+            mkdir -p "$2/quilma"
+            cp "$XS_DIR/registry.reg" "$2/quilma/registry.reg"
+        fi
+        ;;
     flameshot)
         mkdir -p "$2/flameshot"
         printf '[General]\nshowStartupLaunchMessage=false\n' >"$2/flameshot/flameshot.ini"
@@ -223,6 +241,10 @@ for prog in "${PROGRAMS[@]}"; do
 done
 [ ${#present[@]} -gt 0 ] || exit 1
 
+if [ "$STORE_KEYS" -gt 0 ]; then
+    settings_store "$STORE_KEYS" >"$XS_DIR/registry.reg"
+    echo "quilma settings store: $STORE_KEYS keys, $(stat -c %s "$XS_DIR/registry.reg") bytes"
+fi
 echo "display $DISPLAY, $(nproc) CPUs, load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "warm-up round"
 for prog in "${present[@]}"; do run_once "$prog" warmup; done

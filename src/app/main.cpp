@@ -1,5 +1,7 @@
 #include "CommandLine.h"
+#include "FontWarmUp.h"
 #include "Form1.h"
+#include "ProgramStyle.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
@@ -38,11 +40,14 @@ int main(int argc, char **argv) {
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    platform::FontWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral("quilma"));
     QApplication::setApplicationVersion(QStringLiteral(QUILMA_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
+    QApplication::setStyle(new ProgramStyle);
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -84,9 +84,6 @@ FormCap::~FormCap() = default;
 void FormCap::buildTools(QWidget *client) {
     Frame1 = new QGroupBox(QStringLiteral("Tools"), client);
     Frame1->setGeometry(platform::twipsToPixels(0, 0, 3735, 1815));
-    QFont bold = Frame1->font();
-    bold.setBold(true);
-    Frame1->setFont(bold);
     Frame2 = new QGroupBox(QStringLiteral("Farbe"), Frame1);
     Frame2->setGeometry(platform::twipsToPixels(120, 240, 735, 1455));
     Frame2->setFont(font());
@@ -219,6 +216,13 @@ void FormCap::resizeEvent(QResizeEvent *event) {
 // Like the main window's watch: a hidden editor does not move, so nothing wakes up while
 // the program waits in the tray. The banner rests as well; nobody can see it.
 void FormCap::showEvent(QShowEvent *event) {
+    // Bold from the first showing on: a bold face is a font file of its own, which a program
+    // waiting in the tray need not load.
+    if (!Frame1->font().bold()) {
+        QFont bold = Frame1->font();
+        bold.setBold(true);
+        Frame1->setFont(bold);
+    }
     QMainWindow::showEvent(event);
     LastLeft = frameGeometry().x();
     LastTop = frameGeometry().y();

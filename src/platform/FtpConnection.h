@@ -14,6 +14,8 @@
 
 namespace platform {
 
+class FtpTransport;
+
 class FtpError : public std::runtime_error {
 public:
     enum class Kind { Failed, Cancelled };
@@ -49,10 +51,22 @@ struct FtpTiming {
     double transfer = 0;
 };
 
-// The "FTPClient.Connection" stand-in over libcurl. The network connection is opened by the
-// first call that needs it, once the connection mode is known: in "tls" mode the password
-// must never travel before the encryption is up. Not thread-safe: use it from one thread;
-// Cancel() alone may be called from any thread.
+// Where and how a connection sends: everything its module needs for a request.
+struct FtpRequest {
+    FtpAddress address;
+    QString account;
+    QString password;
+    FtpMode mode = FtpMode::Passive;
+    bool text = false;
+    int connectTimeout = 15;
+    int stallTimeout = 30;
+    QString caFile;
+};
+
+// The "FTPClient.Connection" stand-in over libcurl (in the "ftp" module, loaded by the first
+// CONNECT). The network connection is opened by the first call that needs it, once the connection
+// mode is known: in "tls" mode the password must never travel before the encryption is up. Not
+// thread-safe: use it from one thread; Cancel() alone may be called from any thread.
 class FtpConnection {
 public:
     FtpConnection();
@@ -79,29 +93,14 @@ public:
     // or a server reply that makes no progress.
     void setTimeouts(int connectSeconds, int stallSeconds);
     // Certificates to trust for "tls" instead of the system's (a PEM file).
-    void setCertificateFile(const QString &path) { m_caFile = path; }
+    void setCertificateFile(const QString &path) { m_request.caFile = path; }
 
     FtpTiming lastTiming() const { return m_timing; }
 
 private:
-    struct Curl;
-    void requireConnected() const;
-    QString urlFor(const QString &remoteName) const;
-    void applyOptions(bool upload);
-    void deleteRemote(const QString &remoteName);
-    [[noreturn]] void fail(int code) const;
-
-    std::unique_ptr<Curl> m_curl;
-    FtpAddress m_address;
-    QString m_account;
-    QString m_password;
+    std::unique_ptr<FtpTransport> m_transport;
+    FtpRequest m_request;
     QString m_modeText;
-    FtpMode m_mode = FtpMode::Passive;
-    bool m_text = false;
-    bool m_connected = false;
-    int m_connectTimeout = 15;
-    int m_stallTimeout = 30;
-    QString m_caFile;
     Progress m_progress;
     std::atomic<bool> m_cancel{false};
     FtpTiming m_timing;

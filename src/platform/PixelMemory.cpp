@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sys/mman.h>
 
+#include <malloc.h>
+
 namespace platform {
 
 namespace {
@@ -33,6 +35,10 @@ void PixelMemory::release() {
         std::free(m_data);
     m_data = nullptr;
     m_mapped = 0;
+}
+
+void returnFreeHeap() {
+    malloc_trim(0);
 }
 
 } // namespace platform

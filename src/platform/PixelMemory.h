@@ -25,4 +25,8 @@ private:
     std::size_t m_mapped = 0; // non-zero for a block mapped from the kernel
 };
 
+// Gives the heap's free pages back to the system, for a program about to wait in the tray:
+// the allocator keeps them for the next allocation otherwise.
+void returnFreeHeap();
+
 } // namespace platform

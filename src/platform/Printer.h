@@ -1,7 +1,8 @@
 #pragma once
 
 // The printer: one page of text lines, optionally with a QR code below them, on the default
-// printer. Tests print to PDF through their own printer.
+// printer. Tests print to PDF through their own printer. Qt's print support is in the "print"
+// module, loaded by the first page.
 
 #include "QrCode.h"
 

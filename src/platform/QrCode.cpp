@@ -1,6 +1,7 @@
 #include "QrCode.h"
 
-#include <qrencode.h>
+#include "Module.h"
+#include "PrintModule.h"
 
 namespace platform {
 
@@ -9,19 +10,9 @@ constexpr int quietZone = 4;
 }
 
 QrCode encodeQrCode(const QString &text) {
-    const QByteArray bytes = text.toUtf8();
-    QRcode *encoded = QRcode_encodeData(int(bytes.size()),
-                                        reinterpret_cast<const unsigned char *>(bytes.constData()),
-                                        0, QR_ECLEVEL_M);
-    if (!encoded)
-        return {};
-    QrCode code;
-    code.size = encoded->width;
-    code.dark.resize(std::size_t(code.size) * std::size_t(code.size));
-    for (std::size_t i = 0; i < code.dark.size(); ++i)
-        code.dark[i] = encoded->data[i] & 1;
-    QRcode_free(encoded);
-    return code;
+    auto *encode = reinterpret_cast<EncodeQrCodeEntry *>(
+        moduleEntry(PrintModule, EncodeQrCodeSymbol, nullptr));
+    return encode ? encode(text) : QrCode();
 }
 
 QImage qrCodeImage(const QrCode &code, int moduleSize) {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -270,9 +271,13 @@ struct ParsedStore {
 std::map<QString, ParsedStore> parsedStores;
 std::uint64_t parses = 0;
 
-// The text of a store file, or the errno; a file above the size limit is not read.
-int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
+// The text of a store file, or the errno; a file above the size limit is not read. While
+// the file holds `known`, the text parsed last, it is compared and not copied: `same` tells
+// that it held exactly that, and `bytes` is then left empty.
+int readStoreText(const QString &file, const QByteArray &known, QByteArray &bytes, bool &same,
+                  bool &tooLarge) {
     tooLarge = false;
+    same = false;
     const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -284,7 +289,10 @@ int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
         tooLarge = true;
     bytes.clear();
     if (error == 0 && !tooLarge) {
-        bytes.reserve(qsizetype(info.st_size));
+        bool matching = !known.isEmpty() && info.st_size == known.size();
+        qsizetype matched = 0;
+        if (!matching)
+            bytes.reserve(qsizetype(info.st_size));
         char buffer[65536];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -294,6 +302,16 @@ int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
                 error = errno;
             if (n <= 0)
                 break;
+            if (matching && n <= known.size() - matched &&
+                std::memcmp(known.constData() + matched, buffer, size_t(n)) == 0) {
+                matched += n;
+                continue;
+            }
+            if (matching) {
+                matching = false;
+                bytes.reserve(std::max(qsizetype(info.st_size), matched + n));
+                bytes.append(known.constData(), matched);
+            }
             bytes.append(buffer, n);
             // A file that grew while being read.
             if (bytes.size() > MaxStoreSize) {
@@ -301,6 +319,9 @@ int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
                 break;
             }
         }
+        same = matching && matched == known.size();
+        if (matching && !same)
+            bytes = known.left(matched); // it shrank while being read
     }
     ::close(fd);
     return error;
@@ -311,9 +332,17 @@ int readStoreText(const QString &file, QByteArray &bytes, bool &tooLarge) {
 int readStore(HKEY hive, const QString &file, std::shared_ptr<const Hive> &content,
               ParseError &error) {
     content.reset();
+    ParsedStore last;
+    if (!file.isEmpty()) {
+        std::lock_guard guard(stateMutex);
+        if (auto found = parsedStores.find(file); found != parsedStores.end())
+            last = found->second;
+    }
     QByteArray bytes;
+    bool same = false;
     bool tooLarge = false;
-    const int failure = file.isEmpty() ? ENOENT : readStoreText(file, bytes, tooLarge);
+    const int failure =
+        file.isEmpty() ? ENOENT : readStoreText(file, last.bytes, bytes, same, tooLarge);
     if (failure == ENOENT) {
         content = std::make_shared<const Hive>();
         return 0;
@@ -322,6 +351,10 @@ int readStore(HKEY hive, const QString &file, std::shared_ptr<const Hive> &conte
         return failure;
     if (tooLarge) {
         error = {0, QStringLiteral("größer als %1 MB").arg(MaxStoreSize >> 20)};
+        return 0;
+    }
+    if (same) {
+        content = last.hive;
         return 0;
     }
     std::lock_guard guard(stateMutex);
@@ -490,7 +523,7 @@ Status openKey(HKEY parent, const QString &subKey, HKEY *result) {
     OpenKey target;
     if (Status status = keyBelow(parent, subKey, result, target); status != Status::Success)
         return status;
-    if (!findKey(*loadForReading(target.hive), target.path))
+    if (findKey(*loadForReading(target.hive), target.path) < 0)
         return Status::NotFound;
     *result = allocateHandle(std::move(target));
     return Status::Success;
@@ -521,11 +554,12 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
     if (!open)
         return Status::InvalidHandle;
     const std::shared_ptr<const Hive> hive = loadForReading(open->hive);
-    const Key *stored = findKey(*hive, open->path);
-    const Value *value = stored ? findValue(*hive, *stored, name) : nullptr;
+    const int stored = findKey(*hive, open->path);
+    const Value *value = stored >= 0 ? findValue(*hive, stored, name) : nullptr;
     if (!value)
         return Status::NotFound;
-    const auto length = std::uint32_t(value->data.size());
+    const QByteArrayView bytes = valueData(*hive, *value);
+    const auto length = std::uint32_t(bytes.size());
     if (type)
         *type = value->type;
     if (data && *size < length) {
@@ -533,7 +567,7 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
         return Status::MoreData;
     }
     if (data)
-        std::memcpy(data, value->data.constData(), length);
+        std::memcpy(data, bytes.data(), length);
     if (size)
         *size = length;
     return Status::Success;
@@ -548,13 +582,13 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
         return Status::InvalidHandle;
     if (open->hive != HKEY_CURRENT_USER)
         return Status::AccessDenied;
-    Value value{name, type, QByteArray(static_cast<const char *>(data), qsizetype(size))};
+    const QByteArrayView bytes(static_cast<const char *>(data), qsizetype(size));
     return modifyUserStore([&](Hive &hive, bool &changed) {
-        Key &stored = ensureKey(hive, open->path);
+        const int stored = ensureKey(hive, open->path);
         const Value *old = findValue(hive, stored, name);
-        changed = !old || old->type != type || old->data != value.data;
+        changed = !old || old->type != type || valueData(hive, *old) != bytes;
         if (changed)
-            storeValue(hive, stored, std::move(value));
+            storeValue(hive, stored, name, type, bytes);
         return Status::Success;
     });
 }

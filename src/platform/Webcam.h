@@ -7,9 +7,12 @@
 
 namespace platform {
 
+class WebcamFeed;
+
 // A camera preview: a GStreamer pipeline from a source element (by default the first V4L2
 // camera, "v4l2src") to an app sink, the frames converted to Format_RGB32 on the way.
-// GStreamer is initialised on the first start, not before: most runs never use a camera.
+// GStreamer is loaded and initialised on the first start, not before: most runs never use a
+// camera.
 class Webcam {
 public:
     Webcam();
@@ -27,8 +30,7 @@ public:
     QImage takeFrame();
 
 private:
-    struct Pipeline;
-    std::unique_ptr<Pipeline> m_pipeline;
+    std::unique_ptr<WebcamFeed> m_feed;
 };
 
 } // namespace platform

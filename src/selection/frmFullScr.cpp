@@ -239,17 +239,20 @@ void frmFullScr::releaseSurface() {
         destroy();
 }
 
+void frmFullScr::prepareWindow() {
+    // The drawing surface is not made: a program waiting in the tray should not hold one.
+    if (!isVisible())
+        create();
+}
+
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
     pic->refreshOverlay();
     unsetCursor();
     platform::setScreenMousePointer(platform::vbDefault);
     if (snap::HideOnActivate) {
-        // Taken before the window is mapped: it never reaches the screen. The native window
-        // is made now; its full-screen drawing surface is not, as a program waiting in the
-        // tray should not hold one.
+        // Taken before the window is mapped: it never reaches the screen.
         snap::HideOnActivate = false;
-        create();
         hide();
         return false;
     }

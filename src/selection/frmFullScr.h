@@ -78,6 +78,10 @@ public:
     // a new one.
     void releaseSurface();
 
+    // Makes the hidden window's native window ahead of the first capture (but not its drawing
+    // surface), so that the capture finds it ready.
+    void prepareWindow();
+
 signals:
     // Enter or Esc: the main window is to go back to its normal state.
     void restoreMainWindow();

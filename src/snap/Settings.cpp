@@ -2,7 +2,7 @@
 
 #include "snap.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace settings {
 namespace {
@@ -28,6 +28,19 @@ std::int32_t readNumber(const NumberSetting &setting) {
                : setting.defaultValue;
 }
 
+// "[+-]digits[.digits]" or "[+-].digits".
+bool isDecimalNumber(QStringView text) {
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text = text.mid(1);
+    const qsizetype point = text.indexOf(u'.');
+    const QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    const auto digits = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit(); });
+    };
+    return (!whole.isEmpty() || !fraction.isEmpty()) && digits(whole) && digits(fraction);
+}
+
 } // namespace
 
 // Text that is not a whole number ("12.5", "abc") or beyond 32 bits counts as absent, so a
@@ -40,11 +53,10 @@ std::optional<std::int32_t> numberFromText(const QString &text) {
 
 // A text that is neither a number nor a truth word counts as absent.
 std::optional<bool> truthFromText(const QString &text) {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    static const QRegularExpression nonZeroDigit(QStringLiteral("[1-9]"));
     const QString word = text.trimmed();
-    if (number.match(word).hasMatch())
-        return word.contains(nonZeroDigit);
+    if (isDecimalNumber(word))
+        return std::any_of(word.begin(), word.end(),
+                           [](QChar c) { return c >= u'1' && c <= u'9'; });
     for (const char16_t *yes : {u"True", u"Wahr"})
         if (word.compare(QStringView(yes), Qt::CaseInsensitive) == 0)
             return true;

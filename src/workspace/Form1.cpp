@@ -4,6 +4,7 @@
 #include "FormCap.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
+#include "PixelMemory.h"
 #include "Screen.h"
 #include "ScreenGrabber.h"
 #include "Settings.h"
@@ -199,6 +200,11 @@ void Form1::Form_Load() {
     centreHorizontally();
     hide();
     mnuMain->menuAction()->setVisible(true);
+    // Once the program waits in the tray: start-up need not wait for it.
+    QTimer::singleShot(0, this, [] {
+        frmFullScr::instance().prepareWindow();
+        platform::returnFreeHeap(); // what start-up needed only for a moment
+    });
 }
 
 void Form1::showCaptureFrame(bool visible) {

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
+#include "PixelMemory.h"
 #include "ScreenGrabber.h"
 #include "frmFullScr.h"
 #include "snap.h"
@@ -89,6 +90,7 @@ void Form1::keepGrabMemoryAWhile() {
         connect(m_releaseGrabMemory, &QTimer::timeout, this, [] {
             platform::screenGrabber().releaseIdleMemory();
             frmFullScr::instance().releaseSurface();
+            platform::returnFreeHeap();
         });
     }
     m_releaseGrabMemory->start();

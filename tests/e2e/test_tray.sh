@@ -3,6 +3,7 @@
 # running program instead of adding an icon, and "Beenden" from the tray menu ends it.
 # Starts that come together: whichever runs, the others' requests to show it are answered
 # once it stands. SIGTERM ends the program like "Beenden": icon, lock and socket gone.
+# Upload, camera, printing and image-format libraries stay unloaded until first used.
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
@@ -22,6 +23,9 @@ xs_wait '[ "$(tray_icons)" -ge 1 ]' 15 || fail "no tray icon appeared"
 sleep 2.5 # longer than the wait for a tray, after which a program without one shows itself
 [ "$(tray_icons)" -eq 1 ] || fail "expected one tray icon, found $(tray_icons)"
 [ -z "$(main_window)" ] || fail "the main window is shown after start-up"
+late=$(grep -oE '[^/]*(libcurl|libgstreamer|libQt6PrintSupport|libqrencode|libquilma-|imageformats/)[^ ]*' \
+    "/proc/$PID/maps" | sort -u || true)
+[ -z "$late" ] || fail "start-up loaded: $late"
 
 # A second start: shows the running program, ends itself, adds no icon.
 timeout 10 "$QUILMA" >"$XS_DIR/second.out" 2>&1 || fail "second instance did not end cleanly"

@@ -1,3 +1,4 @@
+#include "AllocationCount.h"
 #include "Registry.h"
 #include "RegistryText.h"
 #include "TemporaryRegistry.h"
@@ -122,6 +123,49 @@ TEST(RegistryStoreFile, DeepOrWideStoresAreParsedOnceInStepsLinearInTheirSize) {
     }
 }
 
+// A store near the size limit holds some 95000 keys: an allocation or two per key or value
+// made start-up wait. The buffers of the hive may grow in steps; nothing may grow per entry.
+TEST(RegistryStoreFile, ParsingAndLookingUpMakeNoAllocationPerKeyOrValue) {
+    if (!AllocationCount::available())
+        GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+    constexpr int Entries = 20000;
+    struct Case {
+        const char *name;
+        QByteArray text;
+        QString key;   // looked up in another spelling
+        QString value; // of that key; none: only the key is looked up
+    };
+    const Case cases[] = {
+        {"keys", manyKeysStore(Entries), QStringLiteral("QUILMA\\K19999"), QStringLiteral("V")},
+        {"keys of non-ASCII names", manyKeysStore(Entries).replace("\\k", "\\Größe"),
+         QStringLiteral("quilma\\GRÖßE19999"), QStringLiteral("V")},
+        {"values of one key", manyValuesStore(Entries), QStringLiteral("quilma"),
+         QStringLiteral("V19999")},
+        {"a key of many levels", deepKeyStore(Entries),
+         QString(QStringLiteral("\\A")).repeated(Entries), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        registry::ParseError error;
+        std::optional<registry::Hive> hive;
+        {
+            AllocationCount parse;
+            hive = registry::parseStore(c.text, QStringLiteral("HKEY_CURRENT_USER"), error);
+            EXPECT_LT(parse.count(), 100u);
+        }
+        ASSERT_TRUE(hive) << error.line << ": " << error.what.toStdString();
+        ASSERT_GT(hive->keys.size() + hive->values.size(), size_t(Entries));
+
+        AllocationCount lookUp;
+        const int key = registry::findKey(*hive, c.key);
+        const registry::Value *value =
+            c.value.isNull() ? nullptr : registry::findValue(*hive, key, c.value);
+        EXPECT_EQ(lookUp.count(), 0u);
+        ASSERT_GE(key, 0);
+        EXPECT_EQ(!value, c.value.isNull());
+    }
+}
+
 TEST(RegistryStoreFile, AChangeOfTheFileByAnotherHandIsReadAgain) {
     TemporaryRegistry store;
     putFile(store.userFile(), Header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"176\"\n");
@@ -129,6 +173,23 @@ TEST(RegistryStoreFile, AChangeOfTheFileByAnotherHandIsReadAgain) {
     // Same size, same folder entry: only the content tells.
     putFile(store.userFile(), Header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"208\"\n");
     EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"))->second, "208");
+}
+
+// A file that still holds the text parsed last is compared as it is read, part by part.
+TEST(RegistryStoreFile, AChangePastTheFirstPartOfALargeFileIsReadToo) {
+    TemporaryRegistry store;
+    const QByteArray keys = manyKeysStore(5000); // 200 KB
+    const QByteArray values[] = {"176", "208", "2080"};
+    for (const QByteArray &value : values) {
+        putFile(store.userFile(),
+                keys + "[HKEY_CURRENT_USER\\Quilma]\n\"Höhe\"=\"" + value + "\"\n");
+        const std::uint64_t before = registry::storeParses();
+        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
+                  value);
+        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"))->second,
+                  "176");
+        EXPECT_EQ(registry::storeParses() - before, 1u);
+    }
 }
 
 TEST(RegistryStoreFile, AStoreAboveFourMegabytesIsDamagedAndSetAside) {

@@ -44,13 +44,15 @@ TEST(Settings, NumberTextsAreWholeDecimalNumbersOf32Bits) {
 
 TEST(Settings, TruthTextsAreNumbersOrTruthWords) {
     const std::pair<const char *, std::optional<bool>> cases[] = {
-        {"-1", true},         {"0", false},        {" -1 ", true},
-        {"1", true},          {"2", true},         {"0.0", false},
-        {"0.5", true},        {"-0", false},       {"True", true},
-        {"true", true},       {"TRUE", true},      {"False", false},
-        {"Wahr", true},       {"wahr", true},      {"Falsch", false},
-        {"FALSCH", false},    {"", std::nullopt},  {"  ", std::nullopt},
-        {"ja", std::nullopt}, {"-", std::nullopt}, {"1.2.3", std::nullopt},
+        {"-1", true},         {"0", false},          {" -1 ", true},
+        {"1", true},          {"2", true},           {"0.0", false},
+        {"0.5", true},        {"-0", false},         {"True", true},
+        {"true", true},       {"TRUE", true},        {"False", false},
+        {"Wahr", true},       {"wahr", true},        {"Falsch", false},
+        {"FALSCH", false},    {"", std::nullopt},    {"  ", std::nullopt},
+        {"ja", std::nullopt}, {"-", std::nullopt},   {"1.2.3", std::nullopt},
+        {".5", true},         {"5.", true},          {"+.0", false},
+        {".", std::nullopt},  {"1e3", std::nullopt}, {"--1", std::nullopt},
     };
     for (auto [text, truth] : cases)
         EXPECT_EQ(settings::truthFromText(QString::fromUtf8(text)), truth) << '"' << text << '"';

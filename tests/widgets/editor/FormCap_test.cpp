@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -385,4 +386,7 @@ TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
     EXPECT_FALSE(m_editor->Timer1->isActive());
     FormCap neverShown;
     EXPECT_FALSE(neverShown.TimerF->isActive() || neverShown.Timer1->isActive());
+    // The bold title's font is not loaded for an editor nobody has seen.
+    EXPECT_TRUE(m_editor->Frame1->font().bold());
+    EXPECT_FALSE(neverShown.Frame1->font().bold());
 }
