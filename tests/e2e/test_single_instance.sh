@@ -6,10 +6,12 @@
 # ordinary user (root would pass every permission check) in folders of the test's own.
 set -euo pipefail
 BUILD=${1:?build directory}
-QUILMA="$BUILD/src/app/quilma"
 TEST_UID=61234 # an unused id: nothing of it exists outside this test
 DIR=$(mktemp -d /tmp/quilma-single.XXXXXX)
 chmod 755 "$DIR"
+# The build may lie where the test user cannot enter (a clone under /root): a copy it can run.
+cp "$BUILD/src/app/quilma" "$DIR/quilma"
+QUILMA="$DIR/quilma"
 PIDS=()
 cleanup() {
     local p

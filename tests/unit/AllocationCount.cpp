@@ -8,15 +8,16 @@ namespace {
 std::atomic<int> counters{0};
 std::atomic<std::uint64_t> allocations{0};
 
-// Unused where AddressSanitizer keeps its own allocator.
-[[maybe_unused]] void counted() {
-    if (counters.load(std::memory_order_relaxed) > 0)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
 } // namespace
 
 #ifndef __SANITIZE_ADDRESS__
+namespace {
+void counted() {
+    if (counters.load(std::memory_order_relaxed) > 0)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
 // glibc's own allocator under its other names: these wrappers take the place of the public
 // ones for every library of the process.
 extern "C" {

@@ -99,9 +99,14 @@ TEST_F(Form1Startup, ShowAndHideSwitchTheTrayEntriesAndTheEditorFollowsTheWindow
     EXPECT_TRUE(form.mnuHide->isVisible());
 
     form.move(40, 30);
-    QTest::qWait(150); // the 50 ms docking watch
-    const QRect frame = form.frameGeometry();
-    EXPECT_EQ(form.formCap()->frameGeometry().topLeft(), QPoint(frame.right() + 1, frame.top()));
+    const auto docked = [&form] {
+        const QRect frame = form.frameGeometry();
+        return QPoint(frame.right() + 1, frame.top());
+    };
+    // The editor follows on a 50 ms watch, later on a busy machine; the check below says where.
+    (void)QTest::qWaitFor([&] { return form.formCap()->frameGeometry().topLeft() == docked(); },
+                          5000);
+    EXPECT_EQ(form.formCap()->frameGeometry().topLeft(), docked());
 
     form.mnuHide->trigger();
     EXPECT_FALSE(form.isVisible());
