@@ -39,7 +39,7 @@ fi
 XS_PIDS+=($!)
 xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
     fail "no tray icon"
-ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+ICON=$(xs_find --onlyvisible --classname '^quilma$')
 if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
     [ "$(portal_requests)" = 0 ] || fail "the start-up asked the portal for a screenshot"
 fi
@@ -60,7 +60,7 @@ xdotool key Return
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
     fail "the editor did not open with the caption of the capture size"
 sleep 0.5
-EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
+EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
 # Docked windows touch: bring the editor to the top so no neighbour's border covers it.
 xdotool windowraise "$EDITOR"
 sleep 0.3

@@ -26,7 +26,7 @@ timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || 
 XS_PIDS+=($!)
 xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
     fail "no tray icon"
-ICON=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+ICON=$(xs_find --onlyvisible --classname '^quilma$')
 eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click --repeat 2 --delay 80 1
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "a double click on the tray icon did not open the window"
@@ -46,7 +46,7 @@ xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not come back a
 in_main alt+o c
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturegröße$" 2>/dev/null)" ]' 5 ||
     fail "no size dialog"
-DIALOG=$(xdotool search --onlyvisible --name '^Capturegröße$' | head -n1)
+DIALOG=$(xs_find --onlyvisible --name '^Capturegröße$')
 xdotool windowactivate --sync "$DIALOG" key --delay 150 Down Down alt+o
 xs_wait '[ -z "$(xdotool search --onlyvisible --name "^Capturegröße$" 2>/dev/null)" ]' 5 ||
     fail "OK did not close the size dialog"

@@ -10,7 +10,7 @@ BUILD=${1:?build directory}
 QUILMA="$BUILD/src/app/quilma"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-PANEL=$(xdotool search --classname panel | head -n1)
+PANEL=$(xs_find --classname panel)
 # Icons are the program's windows embedded in the tray's panel.
 tray_icons() { xwininfo -id "$PANEL" -tree | grep -c '"quilma"' || true; }
 main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }

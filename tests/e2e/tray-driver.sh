@@ -19,7 +19,7 @@ visible_quilma_windows() { xdotool search --onlyvisible --classname '^quilma$' 2
 # The icon: the program's window inside the tray's panel.
 tray_icon() {
     local panel w
-    panel=$(xdotool search --classname panel | head -n1)
+    panel=$(xs_find --classname panel)
     for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
         xwininfo -id "$panel" -tree | grep -q "$(printf '0x%x' "$w")" && echo "$w" && return
     done

@@ -46,6 +46,18 @@ xs_noise_picture() {
     convert -size "$size" xc: +noise Random -depth 8 "PNG24:$1"
 }
 
+# The first window that `xdotool search` with these arguments finds, asked again for up to a
+# second: xdotool gives up a search when a window vanishes while it looks (BadWindow), as
+# menus and tooltips do, and under `set -o pipefail` that would end a test without a word.
+xs_find() {
+    local w _
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        w=$(xdotool search "$@" 2>/dev/null | head -n1) || true
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+}
+
 # Waits (up to $2 seconds, default 10) until the command in $1 succeeds.
 xs_wait() {
     local i
@@ -63,7 +75,7 @@ xs_start_and_capture() {
     xs_wait '[ -n "$(xdotool search --onlyvisible --classname "^quilma$" 2>/dev/null)" ]' 15 ||
         fail "no tray icon"
     local icon WIDTH HEIGHT X Y SCREEN WINDOW
-    icon=$(xdotool search --onlyvisible --classname '^quilma$' | head -n1)
+    icon=$(xs_find --onlyvisible --classname '^quilma$')
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     xdotool mousemove --window "$icon" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
     xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
@@ -76,7 +88,7 @@ xs_start_and_capture() {
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
         fail "the editor did not open"
     sleep 0.5
-    EDITOR=$(xdotool search --onlyvisible --name '^Capturebild 128 \* 128 px$' | head -n1)
+    EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
     xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
     # The two windows dock once the window manager has framed them: on a busy machine that
     # can take a while, and clicks must not go where the editor was before.
