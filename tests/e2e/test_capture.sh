@@ -45,12 +45,12 @@ if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
 fi
 eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
     fail "the tray menu did not open"
 xdotool key Up Up Return # "Capture", above "Beenden"
 
 # The selection window covers the screen; the frame starts near the top-left corner.
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
     fail "the selection window did not appear"
 sleep 0.5
 xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1

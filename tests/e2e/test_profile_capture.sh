@@ -35,7 +35,7 @@ sleep 0.5
 
 # Minimise and capture, cancelled: the window comes back, no editor.
 in_main alt+b v
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ] && [ -z "$(main_window)" ]' 5 ||
+xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ] && [ -z "$(main_window)" ]' 5 ||
     fail "minimise and capture showed no selection over a minimised window"
 sleep 0.3
 xdotool key Escape
@@ -76,7 +76,7 @@ case "$found" in "0 "*) at=${found#*@ } ;; *) fail "the capture frame is not on 
 FX=$((SX + ${at%,*} + 10)) FY=$((SY + ${at#*,} + 10))
 
 in_main alt+b c
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 3 ]' 5 ||
+xs_wait '[ "$(xs_visible_windows quilma)" -ge 3 ]' 5 ||
     fail "the selection window did not appear"
 sleep 0.5
 # The frame starts on the main window's frame; dragged from there to about (220, 170), it

@@ -40,7 +40,7 @@ done)
 [ -n "$ICON" ] || fail "cannot find the icon window"
 eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 3 ]' 5 ||
+xs_wait '[ "$(xs_visible_windows quilma)" -ge 3 ]' 5 ||
     fail "the tray menu did not open"
 xdotool key Up Return
 

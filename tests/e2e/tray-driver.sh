@@ -14,7 +14,7 @@ selection_window() {
         [ "${WIDTH}x${HEIGHT}" = "$screen" ] && echo "$w" && return
     done
 }
-visible_quilma_windows() { xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null | wc -l; }
+visible_quilma_windows() { xs_visible_windows quilma; }
 
 # The icon: the program's window inside the tray's panel.
 tray_icon() {

@@ -58,6 +58,17 @@ xs_find() {
     done
 }
 
+# How many windows of the program are visible (its class instance in $1), tooltips not
+# counted: the icon's tooltip comes and goes with the mouse, and the menu hides it.
+xs_visible_windows() {
+    local w n=0
+    for w in $(xdotool search --onlyvisible --classname "^$1\$" 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP ||
+            n=$((n + 1))
+    done
+    echo "$n"
+}
+
 # Waits (up to $2 seconds, default 10) until the command in $1 succeeds.
 xs_wait() {
     local i
@@ -78,7 +89,7 @@ xs_start_and_capture() {
     icon=$(xs_find --onlyvisible --classname '^quilma$')
     eval "$(xdotool getwindowgeometry --shell "$icon")"
     xdotool mousemove --window "$icon" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-    xs_wait '[ "$(xdotool search --onlyvisible --classname "^quilma$" | wc -l)" -ge 2 ]' 5 ||
+    xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
     xdotool key Up Up Return # "Capture"
     sleep 0.5
