@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
 display -geometry +200+100 -title pattern "$XS_DIR/pattern.png" &
 XS_PIDS+=($!)
-timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || fail "no pattern window"
+xs_wait '[ -n "$(xs_find --onlyvisible --name "^pattern$")" ]' 10 || fail "no pattern window"
 sleep 0.3
 import -window root "$XS_DIR/before.png"
 REFERENCE="$XS_DIR/before.png"

@@ -20,7 +20,7 @@ printf 'Anderes Handy 50*50 px\r\n\r\nTesthandy 96 px*80 px\r\n' >"$XDG_CONFIG_H
 convert -size 300x300 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
 display -geometry +100+100 -title pattern "$XS_DIR/pattern.png" &
 XS_PIDS+=($!)
-timeout 10 xdotool search --sync --onlyvisible --name '^pattern$' >/dev/null || fail "no pattern window"
+xs_wait '[ -n "$(xs_find --onlyvisible --name "^pattern$")" ]' 10 || fail "no pattern window"
 
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
 XS_PIDS+=($!)

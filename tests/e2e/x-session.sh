@@ -47,8 +47,9 @@ xs_noise_picture() {
 }
 
 # The first window that `xdotool search` with these arguments finds, asked again for up to a
-# second: xdotool gives up a search when a window vanishes while it looks (BadWindow), as
-# menus and tooltips do, and under `set -o pipefail` that would end a test without a word.
+# second: xdotool gives up a search, --sync too, when a window vanishes while it looks
+# (BadWindow), as menus and tooltips do, and under `set -o pipefail` that would end a test
+# without a word.
 xs_find() {
     local w _
     for _ in 1 2 3 4 5 6 7 8 9 10; do
