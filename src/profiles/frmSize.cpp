@@ -2,6 +2,7 @@
 
 #include "CommandButton.h"
 #include "PhoneProfiles.h"
+#include "Readout.h"
 #include "Settings.h"
 #include "WindowStyle.h"
 #include "chameleonButton.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -48,7 +50,7 @@ void frmSize::buildControls() {
     l_h = label({}, "l_h");
     // Room for "250 px" so the rows do not jump while a slider moves.
     for (QLabel *l : {l_b, l_h})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(pixelText(profiles::MaxSide)));
+        fitReadout(*l, pixelText(profiles::MaxSide));
 
     cboHandy = new QComboBox(this);
     cboHandy->setObjectName(QStringLiteral("cboHandy"));
@@ -67,6 +69,7 @@ void frmSize::buildControls() {
                               commandButtonProperties(QStringLiteral("&OK")), this);
     btnAbbruch = makeCommandButton(QStringLiteral("btnAbbruch"),
                                    commandButtonProperties(QStringLiteral("&Abbruch")), this);
+    btnOK->setShownAsDefault(true);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label2[2], 0, 0);
@@ -144,4 +147,24 @@ void frmSize::btnOK_Click() {
 
 void frmSize::btnAbbruch_Click() {
     reject();
+}
+
+// The skinned buttons are no push buttons, so the dialog's own default-button handling
+// does not see them.
+void frmSize::keyPressEvent(QKeyEvent *event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnOK_Click();
+        break;
+    case Qt::Key_Escape:
+        btnAbbruch_Click();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }
