@@ -143,6 +143,15 @@ QImage LoadPicture(const QString &path) {
     return picture;
 }
 
+QStringList readablePictureSuffixes() {
+    QStringList suffixes{QStringLiteral("dib")}; // a BMP, told by its content
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        suffixes << QString::fromLatin1(format).toLower();
+    suffixes.sort();
+    suffixes.removeDuplicates();
+    return suffixes;
+}
+
 QImage toWorkspacePicture(QImage picture) {
     return readyForWorkspace(std::move(picture), {});
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -23,6 +24,10 @@ constexpr std::int32_t ErrInvalidPicture = 481;
 // decoder knows, is damaged, or is larger than MaxPicturePixels raises
 // platform::RuntimeError with a German description that names the file.
 QImage LoadPicture(const QString &path);
+
+// The file name endings of every format LoadPicture reads (lower case, sorted, "dib" among
+// them): what Qt's image plugins offer on this machine.
+QStringList readablePictureSuffixes();
 
 // A picture from elsewhere (the clipboard) made ready for the workspace as LoadPicture
 // makes its pictures; a too large one raises the same error, without a file name.

@@ -20,6 +20,15 @@ namespace {
 
 const QString PictureFilter =
     QStringLiteral("Bilder (*.BMP;*.GIF;*.JPG;*.DIB)|*.BMP;*.GIF;*.JPG;*.DIB");
+
+// After the program's own entry: every format the loader reads, then all files.
+QString openFilter() {
+    QStringList patterns;
+    for (const QString &suffix : imaging::readablePictureSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    return PictureFilter + QStringLiteral("|Alle lesbaren Bilder|") + patterns.join(u';') +
+           QStringLiteral("|Alle Dateien|*");
+}
 const QString PasteErrorText =
     QStringLiteral("An error occured whilst trying to paste this image: ");
 
@@ -72,7 +81,7 @@ void Form1::resetZoom() {
 
 // A file that cannot be loaded leaves the workspace as it was, the zoom included.
 void Form1::m_laden_Click() {
-    QString filename, fileTitle, filter = PictureFilter;
+    QString filename, fileTitle, filter = openFilter();
     bool readOnly = false;
     std::int32_t filterIndex = 1;
     std::uint32_t flags = 0;
