@@ -115,6 +115,9 @@ private:
     void updateUndoItems();
     void setPenWidthOnSurface();
     void PickColor(int x, int y, int button);
+    using PictureWriter = std::function<bool(const QString &path, QString *error)>;
+    void savePicture(const QString &pattern, const QString &title, const QString &filter,
+                     QString (*fileName)(const QString &), const PictureWriter &write);
     void pictureSaved(const QString &path);
 
     QWidget *m_partner = nullptr;

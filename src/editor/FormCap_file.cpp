@@ -40,35 +40,36 @@ QString askSaveName(QWidget *owner, const QString &pattern, const QString &title
 
 } // namespace
 
-void FormCap::SaveAsJpeg() {
-    const QString chosen =
-        askSaveName(this, QStringLiteral("*.jpg"), QStringLiteral("Bild speichern"),
-                    QStringLiteral("JPEG Bild | *.jpg"));
+void FormCap::savePicture(const QString &pattern, const QString &title, const QString &filter,
+                          QString (*fileName)(const QString &), const PictureWriter &write) {
+    const QString chosen = askSaveName(this, pattern, title, filter);
     if (chosen.isEmpty())
         return;
-    // Encoded straight from the surface into the target's folder and renamed into place:
-    // no bitmap beside it, and an existing file stays whole when the save fails.
-    const QString path = jpegFileName(chosen);
+    const QString path = fileName(chosen);
     QString error;
-    if (platform::writeJpegFile(platform::constViewOf(picS->image()), path,
-                                settings::readJpegQuality(), &error))
+    if (write(path, &error))
         pictureSaved(path);
     else
         platform::MsgBox(error, platform::vbOKOnly, {}, this);
 }
 
+void FormCap::SaveAsJpeg() {
+    // Encoded straight from the surface into the target's folder and renamed into place:
+    // no bitmap beside it, and an existing file stays whole when the save fails.
+    savePicture(QStringLiteral("*.jpg"), QStringLiteral("Bild speichern"),
+                QStringLiteral("JPEG Bild | *.jpg"), jpegFileName,
+                [this](const QString &path, QString *error) {
+                    return platform::writeJpegFile(platform::constViewOf(picS->image()), path,
+                                                   settings::readJpegQuality(), error);
+                });
+}
+
 void FormCap::SaveAsPng() {
-    const QString chosen =
-        askSaveName(this, QStringLiteral("*.png"), QStringLiteral("Bild als PNG speichern"),
-                    QStringLiteral("PNG Bild | *.png"));
-    if (chosen.isEmpty())
-        return;
-    const QString path = pngFileName(chosen);
-    QString error;
-    if (platform::writePngFile(picS->image(), path, &error))
-        pictureSaved(path);
-    else
-        platform::MsgBox(error, platform::vbOKOnly, {}, this);
+    savePicture(QStringLiteral("*.png"), QStringLiteral("Bild als PNG speichern"),
+                QStringLiteral("PNG Bild | *.png"), pngFileName,
+                [this](const QString &path, QString *error) {
+                    return platform::writePngFile(picS->image(), path, error);
+                });
 }
 
 void FormCap::pictureSaved(const QString &path) {

@@ -29,7 +29,7 @@ public:
 
     void useBus(const QString &address) {
         if (m_listening)
-            disconnectSignals();
+            listen(connection(), false);
         m_actions.clear();
         QDBusConnection::disconnectFromBus(testBusName);
         m_address = address;
@@ -40,13 +40,8 @@ public:
         QDBusConnection bus = connection();
         if (!bus.isConnected())
             return;
-        if (!m_listening) {
-            bus.connect({}, path, interface, QStringLiteral("ActionInvoked"), this,
-                        SLOT(actionInvoked(uint, QString)));
-            bus.connect({}, path, interface, QStringLiteral("NotificationClosed"), this,
-                        SLOT(closed(uint, uint)));
-            m_listening = true;
-        }
+        if (!m_listening)
+            listen(bus, true);
         QStringList keys;
         for (std::size_t i = 0; i < actions.size(); ++i)
             keys << QString::number(i) << actions[i].label;
@@ -87,13 +82,16 @@ private:
                                    : QDBusConnection::connectToBus(m_address, testBusName);
     }
 
-    void disconnectSignals() {
-        QDBusConnection bus = connection();
-        bus.disconnect({}, path, interface, QStringLiteral("ActionInvoked"), this,
-                       SLOT(actionInvoked(uint, QString)));
-        bus.disconnect({}, path, interface, QStringLiteral("NotificationClosed"), this,
-                       SLOT(closed(uint, uint)));
-        m_listening = false;
+    void listen(QDBusConnection bus, bool on) {
+        const auto signal = [&](const char *name, const char *slot) {
+            if (on)
+                bus.connect({}, path, interface, QString::fromLatin1(name), this, slot);
+            else
+                bus.disconnect({}, path, interface, QString::fromLatin1(name), this, slot);
+        };
+        signal("ActionInvoked", SLOT(actionInvoked(uint, QString)));
+        signal("NotificationClosed", SLOT(closed(uint, uint)));
+        m_listening = on;
     }
 
     QString m_address;
