@@ -127,6 +127,10 @@ void FormCap::buildMenus() {
     mh_datei->addSeparator();
     m_wap = item(mh_datei, QStringLiteral("&In's WAP stellen"), QKeySequence(Qt::CTRL | Qt::Key_W),
                  &FormCap::m_wap_Click);
+    mh_datei->addSeparator();
+    m_png = item(mh_datei, QStringLiteral("Als &PNG speichern…"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &FormCap::m_png_Click);
+    connect(m_speichern, &QAction::enabledChanged, m_png, &QAction::setEnabled);
     mh_bearb = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     m_copy = item(mh_bearb, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C),
                   &FormCap::m_copy_Click);
@@ -142,7 +146,7 @@ void FormCap::buildMenus() {
     m_info = item(mh_hilfe, QStringLiteral("&Info"), {}, &FormCap::m_info_Click);
 
     // Enabled by the main window when the first picture arrives.
-    for (QAction *item : {m_speichern, m_wap, m_copy})
+    for (QAction *item : {m_speichern, m_wap, m_copy, m_png})
         item->setEnabled(false);
     updateUndoItems();
 }

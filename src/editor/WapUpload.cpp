@@ -2,6 +2,7 @@
 
 #include "AdBanner.h"
 #include "BmpFile.h"
+#include "DesktopNotification.h"
 #include "FtpConnection.h"
 #include "JpegFile.h"
 #include "MessageBox.h"
@@ -15,11 +16,13 @@
 #include "WapDef.h"
 #include "cDIBSection.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +55,10 @@ QString sentText(std::int64_t sent, std::int64_t total) {
     return QStringLiteral("Das Bild wird übertragen …\n%1 von %2 Bytes gesendet")
         .arg(sent)
         .arg(total);
+}
+
+void copyAddress(const QString &address) {
+    QGuiApplication::clipboard()->setText(address);
 }
 
 } // namespace
@@ -95,6 +102,11 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
         if (isWebAddress(servicePage(lines)))
             QDesktopServices::openUrl(QUrl(servicePage(lines)));
         const QString address = pictureAddress(lines, remoteName);
+        // Ready to paste into a message to the phone, and again from the notification.
+        copyAddress(address);
+        platform::notifyDesktop(
+            QStringLiteral("Bild übertragen"), address,
+            {{QStringLiteral("Adresse kopieren"), [address] { copyAddress(address); }}});
         const platform::QrCode code = platform::encodeQrCode(address);
         m_timing.total = clock.nsecsElapsed() / 1e9;
         if (platform::MsgBox(doneText(address), platform::vbYesNo, doneTitle, owner,
@@ -128,7 +140,8 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
     QString error;
     if (!writeBmpFile(bmpPath, picture, &error))
         throw platform::RuntimeError(75, error);
-    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, platform::JpegQuality, &error);
+    const bool converted =
+        m_encoder && m_encoder(bmpPath, jpegPath, settings::readJpegQuality(), &error);
     const bool removed = QFile::remove(bmpPath) || !QFile::exists(bmpPath);
     if (!converted || QFileInfo(jpegPath).size() <= 0)
         throw platform::RuntimeError(

@@ -61,6 +61,11 @@ bool ShellOpen(const QString &address, QWidget *owner) {
     return true;
 }
 
+// A folder the program names itself, never one from outside input, so no address check.
+bool OpenFolder(const QString &folder) {
+    return !folder.isEmpty() && openUrl(QUrl::fromLocalFile(folder));
+}
+
 bool StartProgram(const QString &path) {
     if (programStarter())
         return programStarter()(path);

@@ -17,6 +17,9 @@ bool isOpenableAddress(const QString &address);
 // False when the address was refused.
 bool ShellOpen(const QString &address, QWidget *owner = nullptr);
 
+// Opens a folder of the user's in the desktop's file manager. False when nothing opened it.
+bool OpenFolder(const QString &folder);
+
 // Starts a program file detached from this one. False when it could not be started.
 bool StartProgram(const QString &path);
 

@@ -66,6 +66,10 @@ std::optional<bool> truthFromText(const QString &text) {
     return std::nullopt;
 }
 
+std::int32_t readJpegQuality() {
+    return readNumber(jpegQuality);
+}
+
 std::int32_t readCaptureWidth() {
     return readNumber(captureWidth);
 }

@@ -42,6 +42,10 @@ inline constexpr Setting<QStringView> webcamSource{
 inline constexpr Setting<QStringView> wapPassword{
     u"WapPasswort", u"vorbatil",
     "password of the upload's FTP account, taken as stored; never shown or logged"};
+inline constexpr NumberSetting jpegQuality{
+    {u"JpegQualität", 100, "quality of the JPEG files the editor saves and uploads, 1 to 100"},
+    1,
+    100};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
@@ -63,6 +67,7 @@ std::optional<bool> truthFromText(const QString &text);
 std::int32_t readCaptureWidth();
 std::int32_t readCaptureHeight();
 bool readCaptureHelp();
+std::int32_t readJpegQuality();
 // Without blanks at its ends.
 QString readPhoneProfile();
 // Without blanks at its ends.

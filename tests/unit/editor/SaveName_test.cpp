@@ -17,3 +17,13 @@ TEST(SaveName, TheChosenNameBecomesAJpgName) {
     for (const auto &[chosen, saved] : cases)
         EXPECT_EQ(jpegFileName(QString::fromUtf8(chosen)), QString::fromUtf8(saved)) << chosen;
 }
+
+TEST(SaveName, ThePngNameFollowsTheSameRuleWithItsOwnExtension) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"bild", "bild.png"},         {"Bild.PNG", "Bild.png"},
+        {"foto.jpg", "foto.jpg.png"}, {"a.pngx", "a.pngx.png"},
+        {".png", ".png.png"},         {"/home/u/x.png.d/bild", "/home/u/x.png.d/bild.png"},
+    };
+    for (const auto &[chosen, saved] : cases)
+        EXPECT_EQ(pngFileName(QString::fromUtf8(chosen)), QString::fromUtf8(saved)) << chosen;
+}

@@ -82,6 +82,19 @@ TEST(Settings, CaptureSizeComesFromBreiteAndHoeheWith128ForAnythingUnusable) {
     EXPECT_EQ(settings::readCaptureHeight(), 128);
 }
 
+TEST(Settings, JpegQualityComesFromJpegQualitaetWithin1To100Else100) {
+    const std::pair<const char *, std::int32_t> cases[] = {
+        {"85", 85},   {" 1 ", 1}, {"100", 100}, {"0", 100},    {"101", 100},
+        {"-20", 100}, {"", 100},  {"gut", 100}, {"92.5", 100},
+    };
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readJpegQuality(), 100);
+    for (auto [text, quality] : cases) {
+        store(u"JpegQualität", text);
+        EXPECT_EQ(settings::readJpegQuality(), quality) << '"' << text << '"';
+    }
+}
+
 TEST(Settings, CaptureHelpIsOffUnlessCHilfeHoldsATrueValue) {
     const std::pair<const char *, bool> cases[] = {
         {"-1", true}, {"0", false}, {"", false}, {"  ", false}, {"Wahr", true}, {"ja", false},

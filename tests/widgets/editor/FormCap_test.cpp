@@ -1,10 +1,12 @@
 #include "../../common/UnwritableFolder.h"
+#include "../NotificationBus.h"
 #include "../TemporaryConfigHome.h"
 #include "CD_File.h"
 #include "FileChooser.h"
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
+#include "Shell.h"
 #include "snap.h"
 
 #include <QAction>
@@ -14,6 +16,8 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -87,10 +91,12 @@ protected:
     QRgb background() const { return m_editor->picS->backColor().rgb(); }
 
     // Answers the save dialog with the path, or cancels it for an empty one.
-    void answerSaveDialog(const QString &path) {
-        dialogs::setFileChooser([path](const dialogs::FileRequest &request) {
-            EXPECT_EQ(request.title, QStringLiteral("Bild speichern"));
-            EXPECT_EQ(request.fileName, QStringLiteral("*.jpg"));
+    void answerSaveDialog(const QString &path,
+                          const QString &title = QStringLiteral("Bild speichern"),
+                          const QString &pattern = QStringLiteral("*.jpg")) {
+        dialogs::setFileChooser([=](const dialogs::FileRequest &request) {
+            EXPECT_EQ(request.title, title);
+            EXPECT_EQ(request.fileName, pattern);
             dialogs::FileAnswer answer;
             answer.accepted = !path.isEmpty();
             if (answer.accepted)
@@ -363,6 +369,101 @@ TEST_F(Editor, CopyPutsTheSurfaceOnTheClipboard) {
     m_editor->m_copy_Click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
+}
+
+TEST_F(Editor, AsPngComesAfterTheFileMenusOwnItemsAndIsEnabledWithSpeichern) {
+    const QList<QAction *> items = m_editor->mh_datei->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0], m_editor->m_speichern);
+    EXPECT_EQ(items[2], m_editor->m_wap);
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4], m_editor->m_png);
+    EXPECT_EQ(m_editor->m_png->text(), QStringLiteral("Als &PNG speichern…"));
+    EXPECT_EQ(m_editor->m_png->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_FALSE(m_editor->m_png->isEnabled());
+    m_editor->m_speichern->setEnabled(true);
+    EXPECT_TRUE(m_editor->m_png->isEnabled());
+}
+
+TEST_F(Editor, SavesTheSurfaceAsPngPixelForPixel) {
+    QTemporaryDir dir;
+    click(Qt::LeftButton, {3, 3});
+    const std::pair<const char *, const char *> names[] = {{"Bild.PNG", "Bild.png"},
+                                                           {"foto", "foto.png"}};
+    for (const auto &[chosen, saved] : names) {
+        answerSaveDialog(dir.filePath(QString::fromUtf8(chosen)),
+                         QStringLiteral("Bild als PNG speichern"), QStringLiteral("*.png"));
+        m_editor->m_speichern->setEnabled(true);
+        m_editor->m_png->trigger();
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+        QImageReader reader(dir.filePath(QString::fromUtf8(saved)));
+        EXPECT_EQ(reader.format(), QByteArray("png")) << saved;
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
+    }
+}
+
+TEST_F(Editor, ASavedPictureIsAnnouncedWithItsFolderToOpen) {
+    NotificationBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    QStringList opened;
+    platform::setUrlOpener([&opened](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")));
+    m_editor->SaveAsJpeg();
+    ASSERT_TRUE(bus.waitForShown(1));
+    const FakeNotifications::Shown &shown = bus.server->shown.first();
+    EXPECT_EQ(shown.summary, QStringLiteral("Bild gespeichert"));
+    EXPECT_EQ(shown.body, QStringLiteral("bild.jpg"));
+    EXPECT_EQ(shown.appName, QStringLiteral("Quilma"));
+    EXPECT_TRUE(shown.actions.contains(QStringLiteral("Ordner öffnen")));
+    EXPECT_TRUE(opened.isEmpty());
+    bus.server->choose(shown.id, QStringLiteral("Ordner öffnen"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList(QUrl::fromLocalFile(dir.path()).toString()));
+    platform::setUrlOpener({});
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+}
+
+TEST_F(Editor, WithoutANotificationServerASaveSaysNothingMore) {
+    NotificationBus bus(false);
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")));
+    m_editor->SaveAsJpeg();
+    QTest::qWait(0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bild.jpg"))));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+}
+
+TEST_F(Editor, ACopyOffersExactPngAndTheSavedFileWhileItHoldsThePicture) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto pngOnClipboard = [clipboard] {
+        QImage image;
+        image.loadFromData(clipboard->mimeData()->data(QStringLiteral("image/png")), "png");
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    m_editor->m_copy_Click();
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")), QStringLiteral("Bild als PNG speichern"),
+                     QStringLiteral("*.png"));
+    m_editor->SaveAsPng();
+    m_editor->m_copy_Click();
+    EXPECT_EQ(clipboard->mimeData()->urls(),
+              QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("bild.png")))});
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+
+    // Painted on since: the file no longer holds what is copied.
+    click(Qt::LeftButton, {5, 5});
+    m_editor->m_copy_Click();
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+    EXPECT_EQ(qRed(pngOnClipboard().pixel(5, 5)), 0);
 }
 
 TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {

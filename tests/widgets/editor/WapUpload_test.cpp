@@ -1,3 +1,4 @@
+#include "../NotificationBus.h"
 #include "../TemporaryConfigHome.h"
 #include "FtpConnection.h"
 #include "FtpServer.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -191,6 +193,29 @@ TEST_F(WapUploadFlow, OkSendsTheSurfaceAndReportsTheAddressWithItsQrCode) {
     EXPECT_FALSE(QFile::exists(tempFile("tmp.bmp")));
     EXPECT_EQ(QFileInfo(m_cache.path() + QStringLiteral("/quilma")).permissions() & 0x0077, 0);
     EXPECT_FALSE(QFile::exists(pdfPath())) << "printed although the answer was No";
+}
+
+TEST_F(WapUploadFlow, TheAddressIsCopiedAndAnnouncedWithAnActionToCopyItAgain) {
+    NotificationBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    writeWapDef(server.host());
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    upload.UploadToWap(nullptr, surfacePicture());
+    const QStringList files = serverFiles(server);
+    ASSERT_EQ(files.size(), 1);
+    const QString address = QStringLiteral("http://wap.example/bilder/") + files[0];
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+    ASSERT_TRUE(bus.waitForShown(1));
+    const FakeNotifications::Shown &shown = bus.server->shown.first();
+    EXPECT_EQ(shown.summary, QStringLiteral("Bild übertragen"));
+    EXPECT_EQ(shown.body, address);
+    QGuiApplication::clipboard()->setText(QStringLiteral("etwas anderes"));
+    bus.server->choose(shown.id, QStringLiteral("Adresse kopieren"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == address; }, 5000));
 }
 
 TEST_F(WapUploadFlow, YesPrintsFiveLinesAndTheQrCode) {
