@@ -2,6 +2,7 @@
 #include "FormCap.h"
 
 #include "CD_File.h"
+#include "FileChooser.h"
 #include "JpegFile.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
@@ -28,9 +29,12 @@ void FormCap::SaveAsJpeg() {
     // Encoded straight from the surface into the target's folder and renamed into place:
     // no bitmap beside it, and an existing file stays whole when the save fails.
     QString error;
-    if (!platform::writeJpegFile(platform::constViewOf(picS->image()),
-                                 jpegFileName(CD_File::FileName), platform::JpegQuality, &error))
+    const QString target = jpegFileName(CD_File::FileName);
+    if (!platform::writeJpegFile(platform::constViewOf(picS->image()), target,
+                                 platform::JpegQuality, &error))
         platform::MsgBox(error, platform::vbOKOnly, {}, this);
+    else
+        dialogs::rememberFolderOf(target);
 }
 
 void FormCap::m_copy_Click() {

@@ -1,9 +1,10 @@
 #include "JpegFile.h"
 
+#include "AtomicFile.h"
 #include "BmpData.h"
+#include "ErrorText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <turbojpeg.h>
 
@@ -59,10 +60,9 @@ bool encodeJpeg(const PixelView &pixels, int quality, QByteArray &jpeg, QString 
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (const int failure = replaceFileAtomically(path, bytes); failure != 0)
         return fail(error, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                               .arg(path, file.errorString()));
+                               .arg(path, errorText(failure)));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "frmSize.h"
 
 #include "CommandButton.h"
+#include "MessageBox.h"
 #include "PhoneProfiles.h"
 #include "Settings.h"
 #include "WindowStyle.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 namespace {
 
@@ -97,9 +99,15 @@ void frmSize::Form_Load(const QString &profileFile) {
     l_h->setText(pixelText(Slider2->value()));
 
     cboHandy->addItem(profiles::CustomEntry);
-    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile);
+    QString problem;
+    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile, &problem);
     if (lines)
         cboHandy->addItems(*lines);
+    // Told once the dialog stands, over it.
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, this, [this, problem] {
+            platform::MsgBox(problem, platform::vbExclamation, {}, this);
+        });
 
     // Without a readable file the custom entry stands, whatever was stored.
     const QString stored = settings::readPhoneProfile();
