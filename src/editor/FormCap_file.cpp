@@ -3,6 +3,7 @@
 
 #include "CD_File.h"
 #include "DesktopNotification.h"
+#include "FileChooser.h"
 #include "JpegFile.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
@@ -75,6 +76,7 @@ void FormCap::SaveAsPng() {
 void FormCap::pictureSaved(const QString &path) {
     m_savedPicture = picS->image();
     m_savedFile = path;
+    dialogs::rememberFolderOf(path);
     const QString folder = QFileInfo(path).absolutePath();
     platform::notifyDesktop(
         QStringLiteral("Bild gespeichert"), QFileInfo(path).fileName(),

@@ -8,12 +8,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 
 namespace imaging {
 
 // Larger pictures are refused: with the buffer and a 200 % zoom they would take gigabytes.
 constexpr std::int64_t MaxPicturePixels = 50'000'000;
+// Larger files are not read: even an uncompressed bitmap of MaxPicturePixels is smaller.
+constexpr std::int64_t MaxPictureFileSize = std::int64_t(512) << 20;
+// A file from which no byte comes for this long is given up with a message.
+constexpr std::chrono::milliseconds PictureReadStall{3000};
 
 // Error numbers of a failed load, as the form runtime numbered them.
 constexpr std::int32_t ErrFileNotFound = 53;

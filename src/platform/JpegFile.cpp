@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "BmpData.h"
+#include "ErrorText.h"
 
 #include <QFile>
 

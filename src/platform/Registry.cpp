@@ -2,6 +2,8 @@
 
 #include "ErrorText.h"
 #include "RegistryText.h"
+#include "RegularFile.h"
+#include "StoreProblems.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -132,6 +134,7 @@ Status statusOf(int error) {
 void printLine(const QString &line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
+    tellStoreProblem(line.sliced(line.indexOf(u' ') + 1)); // without the program's name
 }
 
 // True the first time for this text in this run.
@@ -278,13 +281,12 @@ int readStoreText(const QString &file, const QByteArray &known, QByteArray &byte
                   bool &tooLarge) {
     tooLarge = false;
     same = false;
-    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = openRegularFile(native(file), error);
     if (fd < 0)
-        return errno;
+        return error;
     struct stat info {};
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && S_ISDIR(info.st_mode))
-        error = EISDIR;
+    error = ::fstat(fd, &info) == 0 ? 0 : errno;
     if (error == 0 && info.st_size > MaxStoreSize)
         tooLarge = true;
     bytes.clear();
@@ -575,7 +577,8 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
 
 Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *data,
                 std::uint32_t size) {
-    if ((!data && size > 0) || hasControlCharacter(name))
+    if ((!data && size > 0) || hasControlCharacter(name) || size > MaxValueSize ||
+        name.size() > MaxValueName)
         return Status::InvalidParameter;
     auto open = resolve(key);
     if (!open)

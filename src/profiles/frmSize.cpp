@@ -1,6 +1,7 @@
 #include "frmSize.h"
 
 #include "CommandButton.h"
+#include "MessageBox.h"
 #include "PhoneProfiles.h"
 #include "Readout.h"
 #include "Settings.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 namespace {
 
@@ -100,9 +102,15 @@ void frmSize::Form_Load(const QString &profileFile) {
     l_h->setText(pixelText(Slider2->value()));
 
     cboHandy->addItem(profiles::CustomEntry);
-    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile);
+    QString problem;
+    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile, &problem);
     if (lines)
         cboHandy->addItems(*lines);
+    // Told once the dialog stands, over it.
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, this, [this, problem] {
+            platform::MsgBox(problem, platform::vbExclamation, {}, this);
+        });
 
     // Without a readable file the custom entry stands, whatever was stored.
     const QString stored = settings::readPhoneProfile();

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "FileChooser.h"
 #include "GCommonDialog.h"
 #include "MessageBox.h"
 #include "PictureArea.h"
@@ -97,20 +98,29 @@ void Form1::m_laden_Click() {
         platform::MsgBox(e.Description, platform::vbExclamation, {}, this);
         return;
     }
+    dialogs::rememberFolderOf(filename);
     resetZoom();
     loadWorkspacePicture(picture);
 }
 
+// Without a picture on the clipboard only the zoom is reset; a picture that cannot be
+// taken changes nothing and is told.
 void Form1::m_einfuegen_Click() {
-    resetZoom();
     try {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasImage())
+        if (!data || !data->hasImage()) {
+            resetZoom();
             return;
+        }
         const QImage picture = qvariant_cast<QImage>(data->imageData());
         if (picture.isNull())
-            return;
-        loadWorkspacePicture(imaging::toWorkspacePicture(picture));
+            throw platform::RuntimeError(
+                imaging::ErrInvalidPicture,
+                QStringLiteral("Das Bild in der Zwischenablage lässt sich nicht lesen (leer, "
+                               "beschädigt oder zu groß)."));
+        QImage ready = imaging::toWorkspacePicture(picture);
+        resetZoom();
+        loadWorkspacePicture(std::move(ready));
     } catch (const platform::RuntimeError &e) {
         platform::MsgBox(PasteErrorText + e.Description, platform::vbExclamation, {}, this);
     } catch (const std::exception &e) {

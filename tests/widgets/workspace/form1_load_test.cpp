@@ -260,6 +260,36 @@ TEST_F(Form1Load, ATooLargePastedPictureIsReportedAsAPasteError) {
     EXPECT_FALSE(form->Slider1->isEnabled()) << "no picture was taken";
 }
 
+TEST_F(Form1Load, AClipboardPictureThatCannotBeDecodedIsAPasteErrorAndChangesNothing) {
+    load(bmp(QStringLiteral("a.bmp"), 640, 480));
+    form->Slider1->setValue(150);
+    const Workspace before = workspace();
+    const std::function<QMimeData *()> undecodable[] = {
+        [] {
+            auto *data = new QMimeData;
+            data->setData(QStringLiteral("application/x-qt-image"), "kein Bild");
+            return data;
+        },
+        [] {
+            auto *data = new QMimeData;
+            data->setImageData(QImage());
+            return data;
+        },
+    };
+    for (const auto &make : undecodable) {
+        messages.clear();
+        QGuiApplication::clipboard()->setMimeData(make());
+        ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+        form->m_einfuegen_Click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("An error occured whilst trying to paste this image: Das Bild in "
+                                 "der Zwischenablage lässt sich nicht lesen (leer, beschädigt "
+                                 "oder zu groß)."));
+        EXPECT_EQ(workspace(), before) << "not even the zoom";
+    }
+}
+
 // A 3840 × 2160 picture is held once for the picture area and picsav together, beside the
 // buffer: two full copies and nothing more. (Copies made and freed on the way are counted
 // by the benchmark bench/load_picture.)
