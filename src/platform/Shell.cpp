@@ -63,7 +63,7 @@ bool ShellOpen(const QString &address, QWidget *owner) {
 
 // A folder the program names itself, never one from outside input, so no address check.
 bool OpenFolder(const QString &folder) {
-    return !folder.isEmpty() && openUrl(QUrl::fromLocalFile(folder));
+    return !folder.isEmpty() && OpenAddress(QUrl::fromLocalFile(folder));
 }
 
 bool StartProgram(const QString &path) {
