@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 
 QColor QBColor(int number) {
@@ -38,6 +39,17 @@ void drawAd(QImage &box, const QString &text, const AdStyle &style) {
     const int x = platform::twipsToPixelsX(style.currentX);
     const int y = platform::twipsToPixelsY(style.currentY);
     p.drawText(QPoint(x, y + QFontMetrics(font, &box).ascent()), text);
+}
+
+QString webPageAddress(const QString &page) {
+    const QString text = page.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1String("://")))
+        return text;
+    // "javascript:x" names a scheme and stays refused; "www.shop.de:8080" only looks like one.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+-]*:"));
+    if (scheme.match(text).hasMatch())
+        return text;
+    return QStringLiteral("http://") + text;
 }
 
 bool isWebAddress(const QString &page) {

@@ -9,6 +9,7 @@
 #include "SaveName.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 void FormCap::SaveAsJpeg() {
@@ -25,11 +26,24 @@ void FormCap::SaveAsJpeg() {
     // Without the cancel error a cancelled dialog returns quietly; "*.jpg" is no file.
     if (CD_File::APIReturn != 1)
         return;
+    // A name the user picked or typed is theirs to replace; one the extension rule made up is
+    // not, when a file of that name is already there.
+    const QString target = jpegFileName(CD_File::FileName);
+    if (target != CD_File::FileName && QFileInfo::exists(target) &&
+        platform::MsgBox({QStringLiteral("Die Datei „%1“ gibt es schon.\nSoll sie ersetzt werden?")
+                              .arg(QFileInfo(target).fileName()),
+                          platform::vbYesNo | platform::vbExclamation,
+                          QStringLiteral("Bild speichern"),
+                          {},
+                          target,
+                          platform::vbNo},
+                         this) != platform::vbYes)
+        return;
     // Encoded straight from the surface into the target's folder and renamed into place:
     // no bitmap beside it, and an existing file stays whole when the save fails.
     QString error;
-    if (!platform::writeJpegFile(platform::constViewOf(picS->image()),
-                                 jpegFileName(CD_File::FileName), platform::JpegQuality, &error))
+    if (!platform::writeJpegFile(platform::constViewOf(picS->image()), target,
+                                 platform::JpegQuality, &error))
         platform::MsgBox(error, platform::vbOKOnly, {}, this);
 }
 

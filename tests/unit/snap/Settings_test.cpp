@@ -2,6 +2,8 @@
 #include "TemporaryRegistry.h"
 #include "snap.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace registry = platform::registry;
@@ -141,4 +143,20 @@ TEST(Settings, AllLiveUnderHkeyCurrentUserQuilma) {
                                               "\"Höhe\"=\"220\"\n"
                                               "\"CHilfe\"=\"-1\"\n"
                                               "\"Handy\"=\"Nokia 7650\"\n");
+}
+
+// A setting the program reads must have its own row in the README's settings table.
+TEST(Settings, EverySettingHasARowInTheReadmesTable) {
+    QFile readme(QStringLiteral(QUILMA_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype table = text.indexOf(QStringLiteral("\n## Settings"));
+    ASSERT_GE(table, 0);
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), table + 1);
+    const QString section = text.mid(table, end - table);
+    const QStringList names = settings::settingNames();
+    EXPECT_EQ(names.size(), 10);
+    for (const QString &name : names)
+        EXPECT_TRUE(section.contains(QStringLiteral("\n| `%1` |").arg(name)))
+            << name.toStdString() << " has no row of its own in the README's settings table";
 }
