@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 QColor QBColor(int number) {
     static constexpr QRgb palette[16] = {
         qRgb(0, 0, 0),       qRgb(0, 0, 128),   qRgb(0, 128, 0),   qRgb(0, 128, 128),
@@ -33,11 +35,22 @@ void drawAd(QImage &box, const QString &text, const AdStyle &style) {
     font.setPointSize(style.size);
     font.setItalic(style.italic);
     font.setBold(true);
-    p.setFont(font);
     p.setPen(QBColor(style.textColour));
     // Text is printed with the top of its line at the current position.
     const int x = platform::twipsToPixelsX(style.currentX);
     const int y = platform::twipsToPixelsY(style.currentY);
+    // Today's fonts run wider than the old ones the places were chosen for: a text that would
+    // pass the right edge (ink or advance, a column kept clear) is set smaller until it fits.
+    const qreal room = box.deviceIndependentSize().width() - x - 3;
+    for (int attempt = 0; attempt < 8 && room > 0; ++attempt) {
+        const QFontMetricsF metrics(font, &box);
+        const qreal width =
+            std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+        if (width <= room)
+            break;
+        font.setPointSizeF(font.pointSizeF() * room / width * 0.98);
+    }
+    p.setFont(font);
     p.drawText(QPoint(x, y + QFontMetrics(font, &box).ascent()), text);
 }
 

@@ -207,8 +207,11 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
     progress.setAutoReset(false);
     QObject::connect(&progress, &QProgressDialog::canceled, [&] { connection->Cancel(); });
     const auto update = [&] {
-        if (progress.wasCanceled())
+        // Also a dialog cancelled without its button (Esc, closed by the window manager).
+        if (progress.wasCanceled()) {
+            connection->Cancel();
             return;
+        }
         progress.setLabelText(stageText(stage, accepted, size));
         progress.setValue(shownPercent(stage, accepted, size));
     };

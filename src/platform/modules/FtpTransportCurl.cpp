@@ -157,7 +157,8 @@ int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t writte
     upload->reach(FtpStage::Sending);
     if (written >= upload->size)
         upload->reach(FtpStage::Confirming);
-    const std::int64_t accepted = acceptedBytes(*upload, written);
+    // The queue can grow faster than curl writes; what the server has taken never shrinks.
+    const std::int64_t accepted = std::max(upload->accepted, acceptedBytes(*upload, written));
     if (accepted != upload->accepted && *upload->progress)
         (*upload->progress)(accepted, upload->size);
     upload->accepted = accepted;
@@ -228,6 +229,7 @@ void CurlTransport::applyOptions(const FtpRequest &request, bool upload) {
 CURLcode CurlTransport::store(const FtpRequest &request, Upload &upload, const QString &storedName,
                               const QString &finalName, FtpTiming &timing) {
     std::rewind(upload.file);
+    upload.accepted = -1;
     applyOptions(request, true);
     CURL *c = m_handle;
     curl_easy_setopt(c, CURLOPT_URL, urlFor(request.address, storedName).toUtf8().constData());
@@ -255,10 +257,12 @@ CURLcode CurlTransport::store(const FtpRequest &request, Upload &upload, const Q
     curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &started);
     curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
     timing = {double(started) / 1e6, double(total - started) / 1e6};
-    if (code == CURLE_ABORTED_BY_CALLBACK && *upload.cancel) {
+    // curl asks for a stop only about once a second while the server's reply is awaited: an
+    // Abbrechen the confirmation overtook counts all the same, as the user gets no address.
+    if (*upload.cancel) {
         // The server keeps what arrived so far; nothing of it may stay behind.
         if (started > 0)
-            deleteRemote(request, storedName);
+            deleteRemote(request, code == CURLE_OK ? finalName : storedName);
         throw FtpError(QStringLiteral("Die Übertragung wurde abgebrochen."),
                        FtpError::Kind::Cancelled);
     }

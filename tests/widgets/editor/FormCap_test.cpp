@@ -278,6 +278,31 @@ TEST_F(Editor, BannerRunsThroughItsSixStatesInOrder) {
     }
 }
 
+// Every text is whole: its ink keeps clear of the box's right edge, at every scale the
+// suite runs it with (ctest repeats it under QT_SCALE_FACTOR 1.5 and 2).
+TEST_F(Editor, BannerTextsFitTheBox) {
+    for (int tick = 0; tick < 6; ++tick) {
+        SCOPED_TRACE(m_editor->AdText[std::size_t(tick)].toStdString());
+        m_editor->Timer1_Timer();
+        const QImage &banner = m_editor->imgW->image();
+        const QRgb background = banner.pixel(0, 0);
+        int left = banner.width(), right = -1, ink = 0;
+        for (int y = 0; y < banner.height(); ++y)
+            for (int x = 0; x < banner.width(); ++x)
+                if (banner.pixel(x, y) != background) {
+                    ++ink;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GT(ink, 20);
+        EXPECT_GT(left, 0);
+        // Two clear columns: a text cut within a letter gap would still reach the edge's pixels.
+        EXPECT_LT(right, banner.width() - 2) << "of " << banner.width() << " pixels";
+        // Set smaller to fit, never to a size that can no longer be read.
+        EXPECT_GT(right - left, banner.width() / 3);
+    }
+}
+
 TEST_F(Editor, BannerClickOpensOnlyWebPages) {
     QStringList opened;
     for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x",
