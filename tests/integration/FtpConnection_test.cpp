@@ -59,6 +59,19 @@ QString upload(FtpConnection &connection, const QString &host, const QString &lo
     }
 }
 
+// An upload whose handlers call Cancel: true when it ends as a cancelled one.
+bool endsCancelled(FtpConnection &connection, const QString &host, const QString &local) {
+    try {
+        connection.CONNECT(host, 21, QStringLiteral("user"), QStringLiteral("pass"));
+        connection.setConnectionMode(QStringLiteral("passive"));
+        connection.TransferType(0);
+        connection.PutFile(QStringLiteral("abcdefgh.jpg"), local);
+    } catch (const FtpError &e) {
+        return e.cancelled();
+    }
+    return false;
+}
+
 class FtpUpload : public ::testing::Test {
 protected:
     QTemporaryDir local;
@@ -197,16 +210,7 @@ TEST_F(FtpUpload, CancelInMidTransferLeavesNoHalfFileUnderTheName) {
         if (sent > 64 * 1024)
             connection.Cancel();
     });
-    bool cancelled = false;
-    try {
-        connection.CONNECT(slow.host(), 21, QStringLiteral("user"), QStringLiteral("pass"));
-        connection.setConnectionMode(QStringLiteral("passive"));
-        connection.TransferType(0);
-        connection.PutFile(QStringLiteral("abcdefgh.jpg"), file());
-    } catch (const FtpError &e) {
-        cancelled = e.cancelled();
-    }
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(endsCancelled(connection, slow.host(), file()));
     EXPECT_EQ(QDir(slow.root()).entryList(QDir::Files), QStringList());
 }
 
@@ -264,16 +268,7 @@ TEST_F(FtpUpload, CancelInEveryStageEndsQuietlyAndLeavesNothingOnTheServer) {
             if (stage == c.stage)
                 connection.Cancel();
         });
-        bool cancelled = false;
-        try {
-            connection.CONNECT(c.server.host(), 21, QStringLiteral("user"), QStringLiteral("pass"));
-            connection.setConnectionMode(QStringLiteral("passive"));
-            connection.TransferType(0);
-            connection.PutFile(QStringLiteral("abcdefgh.jpg"), file());
-        } catch (const FtpError &e) {
-            cancelled = e.cancelled();
-        }
-        EXPECT_TRUE(cancelled);
+        EXPECT_TRUE(endsCancelled(connection, c.server.host(), file()));
         EXPECT_EQ(QDir(c.server.root()).entryList(QDir::Files), QStringList());
     }
 }

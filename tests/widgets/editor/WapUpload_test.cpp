@@ -460,14 +460,22 @@ TEST_F(WapUploadFlow, TheProgressDialogAppearsWhileTheServerHasNotYetAnswered) {
     ASSERT_NE(box(QStringLiteral("Fehler")), nullptr);
 }
 
+// The server reads a few KB a second; the dialog shows up early enough to be watched.
+class WapUploadToASlowServer : public WapUploadFlow {
+protected:
+    void SetUp() override {
+        WapUploadFlow::SetUp();
+        ASSERT_TRUE(slow.isRunning());
+        writeWapDef(slow.host());
+        timeoutSeconds = 20;
+        upload.setProgressDelay(100);
+    }
+    FtpServer slow{FtpServer::Slow};
+};
+
 // The slowed server takes a few KB a second: the bytes are out long before it has them all,
 // and the dialog waits for its word before it says 100 %.
-TEST_F(WapUploadFlow, ProgressReachesItsEndOnlyWithTheServersConfirmation) {
-    FtpServer slow(FtpServer::Slow);
-    ASSERT_TRUE(slow.isRunning());
-    writeWapDef(slow.host());
-    timeoutSeconds = 20;
-    upload.setProgressDelay(100);
+TEST_F(WapUploadToASlowServer, ProgressReachesItsEndOnlyWithTheServersConfirmation) {
     const auto samples = sampleProgress(upload, noisyPicture(120, 120));
     ASSERT_EQ(titles().last(), QStringLiteral("Übertragung beendet"));
     ASSERT_FALSE(samples.empty());
@@ -481,12 +489,7 @@ TEST_F(WapUploadFlow, ProgressReachesItsEndOnlyWithTheServersConfirmation) {
 }
 
 // Abbrechen while the server is still taking the last bytes: nothing stays on the server.
-TEST_F(WapUploadFlow, AbbrechenWhileAwaitingTheConfirmationLeavesNoFile) {
-    FtpServer slow(FtpServer::Slow);
-    ASSERT_TRUE(slow.isRunning());
-    writeWapDef(slow.host());
-    timeoutSeconds = 20;
-    upload.setProgressDelay(100);
+TEST_F(WapUploadToASlowServer, AbbrechenWhileAwaitingTheConfirmationLeavesNoFile) {
     const auto samples = sampleProgress(upload, noisyPicture(120, 120), [](const Sample &s) {
         return s.label.startsWith(QStringLiteral("Warten auf die Bestätigung"));
     });
