@@ -1,6 +1,7 @@
 #include "FormCap.h"
 
 #include "AdBanner.h"
+#include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
 #include "Screen.h"
@@ -188,12 +189,15 @@ void FormCap::Timer1_Timer() {
 }
 
 void FormCap::imgW_Click() {
-    if (!isWebAddress(m_shopPage))
+    const QString page = webPageAddress(m_shopPage);
+    if (!isWebAddress(page))
         return;
-    if (openPage)
-        openPage(m_shopPage);
-    else
-        QDesktopServices::openUrl(QUrl(m_shopPage));
+    const bool opened = openPage ? openPage(page) : QDesktopServices::openUrl(QUrl(page));
+    if (!opened)
+        platform::MsgBox(QStringLiteral("Der Browser konnte nicht gestartet werden.\nBitte öffnen "
+                                        "Sie die Seite „%1“ von Hand.")
+                             .arg(page),
+                         platform::vbExclamation, {}, this);
 }
 
 void FormCap::FMove() {

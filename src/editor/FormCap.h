@@ -89,7 +89,7 @@ public:
     using ColourChooser = std::function<std::optional<QColor>(const QColor &current)>;
     void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
     // The banner's page is opened through this; tests see what would be opened.
-    std::function<void(const QString &)> openPage;
+    std::function<bool(const QString &)> openPage;
 
     // The surface to the picture server; its encoder and FTP connection can be replaced.
     void UploadToWap();

@@ -47,6 +47,18 @@ void FormCap::savePicture(const QString &pattern, const QString &title, const QS
     if (chosen.isEmpty())
         return;
     const QString path = fileName(chosen);
+    // A name the user picked or typed is theirs to replace; one the extension rule made up is
+    // not, when a file of that name is already there.
+    if (path != chosen && QFileInfo::exists(path) &&
+        platform::MsgBox({QStringLiteral("Die Datei „%1“ gibt es schon.\nSoll sie ersetzt werden?")
+                              .arg(QFileInfo(path).fileName()),
+                          platform::vbYesNo | platform::vbExclamation,
+                          title,
+                          {},
+                          path,
+                          platform::vbNo},
+                         this) != platform::vbYes)
+        return;
     QString error;
     if (write(path, &error))
         pictureSaved(path);

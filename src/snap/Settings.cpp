@@ -108,6 +108,15 @@ QString readLastFolder() {
                                lastFolder.name.toString());
 }
 
+QStringList settingNames() {
+    QStringList names;
+    for (const QStringView name : {captureWidth.name, captureHeight.name, captureHelp.name,
+                                   phoneProfile.name, webcamSource.name, wapPassword.name,
+                                   lastFolder.name, shopName.name, shopAddress.name, shopPage.name})
+        names << name.toString();
+    return names;
+}
+
 QString readWapPassword() {
     const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
                                                  wapPassword.name.toString());

@@ -6,6 +6,7 @@
 #include "PictureLimit.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -57,6 +58,9 @@ inline constexpr Setting<QStringView> shopAddress{u"ShopAdresse", u"www.example.
 inline constexpr Setting<QStringView> shopPage{
     u"ShopSeite", u"https://www.example.com/",
     "page a click on the banner opens; only http and https addresses are opened"};
+
+// The names of every setting above, in the table's order; the README documents each.
+QStringList settingNames();
 
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.

@@ -6,6 +6,7 @@
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
+#include "SaveName.h"
 #include "Shell.h"
 #include "snap.h"
 
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -281,13 +284,42 @@ TEST_F(Editor, BannerRunsThroughItsSixStatesInOrder) {
     }
 }
 
+// Every text is whole: its ink keeps clear of the box's right edge, at every scale the
+// suite runs it with (ctest repeats it under QT_SCALE_FACTOR 1.5 and 2).
+TEST_F(Editor, BannerTextsFitTheBox) {
+    for (int tick = 0; tick < 6; ++tick) {
+        SCOPED_TRACE(m_editor->AdText[std::size_t(tick)].toStdString());
+        m_editor->Timer1_Timer();
+        const QImage &banner = m_editor->imgW->image();
+        const QRgb background = banner.pixel(0, 0);
+        int left = banner.width(), right = -1, ink = 0;
+        for (int y = 0; y < banner.height(); ++y)
+            for (int x = 0; x < banner.width(); ++x)
+                if (banner.pixel(x, y) != background) {
+                    ++ink;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GT(ink, 20);
+        EXPECT_GT(left, 0);
+        // Two clear columns: a text cut within a letter gap would still reach the edge's pixels.
+        EXPECT_LT(right, banner.width() - 2) << "of " << banner.width() << " pixels";
+        // Set smaller to fit, never to a size that can no longer be read.
+        EXPECT_GT(right - left, banner.width() / 3);
+    }
+}
+
 TEST_F(Editor, BannerClickOpensOnlyWebPages) {
     QStringList opened;
-    for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x"}) {
+    for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x",
+                             " www.shop.example/angebote ", "shop.example:8080"}) {
         snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
                              QStringLiteral("ShopSeite"), QString::fromUtf8(page));
         FormCap editor;
-        editor.openPage = [&](const QString &url) { opened << url; };
+        editor.openPage = [&](const QString &url) {
+            opened << url;
+            return true;
+        };
         editor.show();
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), editor.imgW->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -295,7 +327,20 @@ TEST_F(Editor, BannerClickOpensOnlyWebPages) {
         QTest::mouseClick(editor.imgW, Qt::LeftButton, {}, {5, 5});
         EXPECT_EQ(editor.imgW->cursor().shape(), Qt::WhatsThisCursor);
     }
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.example.com/")});
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.example.com/"),
+                                   QStringLiteral("http://www.shop.example/angebote"),
+                                   QStringLiteral("http://shop.example:8080")}));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(Editor, ABrowserThatCannotBeStartedIsReportedInGerman) {
+    FormCap editor;
+    editor.openPage = [](const QString &) { return false; };
+    editor.show();
+    editor.imgW_Click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Der Browser konnte nicht gestartet")))
+        << m_messages[0].toStdString();
 }
 
 TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
@@ -362,6 +407,49 @@ TEST_F(Editor, ACancelledSaveIsSilentAndAFailedOneKeepsTheOldFileAndSaysWhy) {
     EXPECT_TRUE(m_messages.first().contains(QStringLiteral("bild.jpg")))
         << m_messages.first().toStdString();
     EXPECT_EQ(readAll(jpg), QByteArray("old picture"));
+}
+
+// Only a name the extension rule made up is asked about; a name the user chose is theirs.
+TEST_F(Editor, AnExistingFileThatTheUserDidNotNameIsReplacedOnlyAfterAYes) {
+    const struct {
+        const char *typed;
+        const char *existing;
+        int answer;
+        bool asked;
+        bool replaced;
+    } cases[] = {
+        {"noext", "noext.jpg", platform::vbNo, true, false},
+        {"noext", "noext.jpg", platform::vbYes, true, true},
+        {"Bild.JPG", "Bild.jpg", platform::vbNo, true, false},
+        {"bild.jpg", "bild.jpg", platform::vbNo, false, true},
+        {"bild.jpeg", "bild.jpeg", platform::vbNo, false, true},
+        {"neu", "anders.jpg", platform::vbNo, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QString::fromLatin1(c.existing));
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+        old.close();
+        std::vector<platform::MessageBoxRequest> asked;
+        platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &r) {
+            asked.push_back(r);
+            return c.answer;
+        });
+        answerSaveDialog(dir.filePath(QString::fromLatin1(c.typed)));
+        m_editor->SaveAsJpeg();
+        const QString target = jpegFileName(dir.filePath(QString::fromLatin1(c.typed)));
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].style & 7, platform::vbYesNo);
+            EXPECT_EQ(asked[0].defaultAnswer, platform::vbNo);
+            EXPECT_TRUE(asked[0].text.contains(QFileInfo(target).fileName()));
+        }
+        EXPECT_EQ(readAll(existing) == "old picture", !(c.replaced && target == existing));
+        EXPECT_EQ(QFile::exists(target), c.replaced || target == existing);
+    }
 }
 
 TEST_F(Editor, CopyPutsTheSurfaceOnTheClipboard) {
