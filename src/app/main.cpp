@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "ProgramStyle.h"
 #include "SingleInstance.h"
+#include "StoreProblemBoxes.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ int main(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("quilma"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quilma.svg")));
     QApplication::setStyle(new ProgramStyle);
+    // Started from the desktop menu, nobody reads stderr.
+    platform::showStoreProblemsInBoxes();
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

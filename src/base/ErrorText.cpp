@@ -1,5 +1,7 @@
 #include "ErrorText.h"
 
+#include "RegularFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -21,6 +23,8 @@ QString errorText(int error) {
         return QStringLiteral("nicht vorhanden");
     case ENOTDIR:
         return QStringLiteral("ein Teil des Pfads ist kein Ordner");
+    case NotRegularFile:
+        return QStringLiteral("keine gewöhnliche Datei");
     case EIO:
         return QStringLiteral("Ein-/Ausgabefehler");
     default:

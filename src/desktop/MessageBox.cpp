@@ -18,7 +18,11 @@ void setMessageBoxHandler(MessageBoxHandler h) {
 
 int MsgBox(const QString &text, int style, const QString &title, QWidget *parent,
            const QImage &picture) {
-    MessageBoxRequest request{text, style, title, picture};
+    return MsgBox(MessageBoxRequest{text, style, title, picture, {}, 0}, parent);
+}
+
+int MsgBox(const MessageBoxRequest &request, QWidget *parent) {
+    const int style = request.style;
     if (handler())
         return handler()(request);
 
@@ -44,10 +48,28 @@ int MsgBox(const QString &text, int style, const QString &title, QWidget *parent
         buttons = QMessageBox::Ok | QMessageBox::Cancel;
     else if ((style & 0x7) == vbYesNo)
         buttons = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(icon, title.isEmpty() ? QStringLiteral("Quilma") : title, text, buttons,
-                    parent ? parent : QApplication::activeWindow());
-    if (!picture.isNull())
-        box.setIconPixmap(QPixmap::fromImage(picture));
+    QMessageBox box(icon, request.title.isEmpty() ? QStringLiteral("Quilma") : request.title,
+                    request.text, buttons, parent ? parent : QApplication::activeWindow());
+    if (!request.picture.isNull())
+        box.setIconPixmap(QPixmap::fromImage(request.picture));
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
+    switch (request.defaultAnswer) {
+    case vbOK:
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case vbCancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
+    case vbYes:
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case vbNo:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    default:
+        break;
+    }
     switch (box.exec()) {
     case QMessageBox::Cancel:
         return vbCancel;

@@ -1,7 +1,6 @@
 #include "Shell.h"
 
 #include "MessageBox.h"
-#include "ProgramFiles.h"
 
 #include <QDesktopServices>
 #include <QProcess>
@@ -20,13 +19,13 @@ ProgramStarter &programStarter() {
     return starter;
 }
 
-bool openUrl(const QUrl &url) {
+} // namespace
+
+bool OpenAddress(const QUrl &url) {
     if (urlOpener())
         return urlOpener()(url);
     return QDesktopServices::openUrl(url);
 }
-
-} // namespace
 
 void setUrlOpener(UrlOpener opener) {
     urlOpener() = std::move(opener);
@@ -58,8 +57,13 @@ bool ShellOpen(const QString &address, QWidget *owner) {
                vbExclamation, {}, owner);
         return false;
     }
-    openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+    OpenAddress(QUrl(address.trimmed(), QUrl::StrictMode));
     return true;
+}
+
+// A folder the program names itself, never one from outside input, so no address check.
+bool OpenFolder(const QString &folder) {
+    return !folder.isEmpty() && OpenAddress(QUrl::fromLocalFile(folder));
 }
 
 bool StartProgram(const QString &path) {
@@ -68,17 +72,6 @@ bool StartProgram(const QString &path) {
     if (path.isEmpty())
         return false;
     return QProcess::startDetached(path, {});
-}
-
-void HtmlHelp(const QString &topic) {
-    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
-    const QString path = findProgramFile(QStringLiteral("help/") + topic.left(hash));
-    if (path.isEmpty())
-        return;
-    QUrl url = QUrl::fromLocalFile(path);
-    if (hash >= 0)
-        url.setFragment(topic.mid(hash + 1));
-    openUrl(url);
 }
 
 } // namespace platform

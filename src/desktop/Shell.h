@@ -17,12 +17,15 @@ bool isOpenableAddress(const QString &address);
 // False when the address was refused.
 bool ShellOpen(const QString &address, QWidget *owner = nullptr);
 
+// Opens a folder of the user's in the desktop's file manager. False when nothing opened it.
+bool OpenFolder(const QString &folder);
+
 // Starts a program file detached from this one. False when it could not be started.
 bool StartProgram(const QString &path);
 
-// Opens the help file at the topic ("quilma.htm", optionally with "#anchor") in the
-// browser. A missing help file passes silently.
-void HtmlHelp(const QString &topic);
+// Hands an address to the desktop without checking it; false when the desktop could not
+// open it (no browser, no mail program). Callers check the address first.
+bool OpenAddress(const QUrl &url);
 
 // Tests replace what reaches the desktop; an empty function restores the real one.
 using UrlOpener = std::function<bool(const QUrl &)>;

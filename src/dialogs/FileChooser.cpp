@@ -2,12 +2,30 @@
 
 #include "Settings.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace dialogs {
 namespace {
+
+// Icons and types from the kind of entry alone: Qt's own provider asks the MIME database,
+// which reads a file whose name tells nothing, and a FIFO or /proc/kmsg never answers.
+class NameOnlyIconProvider : public QAbstractFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override {
+        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override {
+        if (info.isDir())
+            return QStringLiteral("Ordner");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Datei") : suffix.toUpper() + "-Datei"_L1;
+    }
+};
 
 FileChooser &injectedChooser() {
     static FileChooser chooser;
@@ -61,27 +79,39 @@ QStringList qtNameFilters(const QString &nulSeparated) {
     return filters;
 }
 
+bool isSystemFolder(const QString &folder) {
+    const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    for (const QLatin1StringView system : {"/proc"_L1, "/sys"_L1, "/dev"_L1})
+        if (clean == system || clean.startsWith(system + u'/'))
+            return true;
+    return false;
+}
+
 QString startFolder(const QString &initDir) {
     if (!initDir.isEmpty())
         return initDir;
     const QString last = settings::readLastFolder();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
+    if (!last.isEmpty() && !isSystemFolder(last) && QFileInfo(last).isDir())
         return last;
     return QDir::currentPath();
 }
 
+void rememberFolderOf(const QString &file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!file.isEmpty() && !isSystemFolder(folder))
+        settings::writeLastFolder(folder);
+}
+
 FileAnswer runFileDialog(FileRequest request) {
     request.folder = startFolder(request.folder);
-    const FileAnswer answer =
-        injectedChooser() ? injectedChooser()(request) : showFileDialog(request);
-    if (answer.accepted && !answer.files.isEmpty())
-        settings::writeLastFolder(QFileInfo(answer.files.first()).absolutePath());
-    return answer;
+    return injectedChooser() ? injectedChooser()(request) : showFileDialog(request);
 }
 
 std::unique_ptr<QFileDialog> makeFileDialog(const FileRequest &request) {
     auto dialog = std::make_unique<QFileDialog>(request.owner, request.title, request.folder);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    static NameOnlyIconProvider iconProvider;
+    dialog->setIconProvider(&iconProvider);
     // The descriptions already name their patterns; the rewritten patterns stay out of sight.
     dialog->setOption(QFileDialog::HideNameFilterDetails);
     const bool save = request.mode == FileDialogMode::Save;

@@ -54,12 +54,17 @@ QString qtNameFilter(const QString &description, const QString &patterns);
 // description without a pattern gets none, and an empty description ends the list.
 QStringList qtNameFilters(const QString &nulSeparated);
 
-// Where a dialog opens: the given folder, else the folder of the last file chosen (when it
-// still exists), else the current folder.
-QString startFolder(const QString &initDir);
+// /proc, /sys, /dev and what lies below: their files block or never end when read.
+bool isSystemFolder(const QString &folder);
 
-// Shows the dialog for the request: it opens in startFolder(request.folder), and a chosen
-// file's folder is remembered for the next dialog.
+// Where a dialog opens: the given folder, else the folder remembered last (when it still
+// exists and is no system folder), else the current folder.
+QString startFolder(const QString &initDir);
+// Remembers the folder of a file that was saved or loaded, for the next dialog. Called
+// after success only, so that a failed save into a bad place is not opened again.
+void rememberFolderOf(const QString &file);
+
+// Shows the dialog for the request; it opens in startFolder(request.folder).
 FileAnswer runFileDialog(FileRequest request);
 
 // The dialog itself (Qt's own, not the desktop's, so that it looks and behaves the same

@@ -36,5 +36,8 @@ std::array<QString, 6> adTexts(const QString &shopName, const QString &shopAddre
 // Paints the box in the style's background and prints the text bold at the style's place.
 void drawAd(QImage &box, const QString &text, const AdStyle &style);
 
+// The address as the browser gets it: a bare host ("www.shop.de/seite") is taken as http.
+QString webPageAddress(const QString &page);
+
 // Only web pages are opened from the banner.
 bool isWebAddress(const QString &page);

@@ -1,6 +1,7 @@
 #include "FormCap.h"
 
 #include "AdBanner.h"
+#include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
 #include "Screen.h"
@@ -127,6 +128,10 @@ void FormCap::buildMenus() {
     mh_datei->addSeparator();
     m_wap = item(mh_datei, QStringLiteral("&In's WAP stellen"), QKeySequence(Qt::CTRL | Qt::Key_W),
                  &FormCap::m_wap_Click);
+    mh_datei->addSeparator();
+    m_png = item(mh_datei, QStringLiteral("Als &PNG speichern…"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &FormCap::m_png_Click);
+    connect(m_speichern, &QAction::enabledChanged, m_png, &QAction::setEnabled);
     mh_bearb = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     m_copy = item(mh_bearb, QStringLiteral("&Kopieren"), QKeySequence(Qt::CTRL | Qt::Key_C),
                   &FormCap::m_copy_Click);
@@ -142,7 +147,7 @@ void FormCap::buildMenus() {
     m_info = item(mh_hilfe, QStringLiteral("&Info"), {}, &FormCap::m_info_Click);
 
     // Enabled by the main window when the first picture arrives.
-    for (QAction *item : {m_speichern, m_wap, m_copy})
+    for (QAction *item : {m_speichern, m_wap, m_copy, m_png})
         item->setEnabled(false);
     updateUndoItems();
 }
@@ -184,12 +189,15 @@ void FormCap::Timer1_Timer() {
 }
 
 void FormCap::imgW_Click() {
-    if (!isWebAddress(m_shopPage))
+    const QString page = webPageAddress(m_shopPage);
+    if (!isWebAddress(page))
         return;
-    if (openPage)
-        openPage(m_shopPage);
-    else
-        QDesktopServices::openUrl(QUrl(m_shopPage));
+    const bool opened = openPage ? openPage(page) : QDesktopServices::openUrl(QUrl(page));
+    if (!opened)
+        platform::MsgBox(QStringLiteral("Der Browser konnte nicht gestartet werden.\nBitte öffnen "
+                                        "Sie die Seite „%1“ von Hand.")
+                             .arg(page),
+                         platform::vbExclamation, {}, this);
 }
 
 void FormCap::FMove() {

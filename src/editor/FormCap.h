@@ -5,6 +5,7 @@
 #include "modDraw.h"
 
 #include <QColor>
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -43,6 +44,7 @@ public:
     QMenu *mh_datei = nullptr;
     QAction *m_speichern = nullptr;
     QAction *m_wap = nullptr;
+    QAction *m_png = nullptr; // "Als PNG speichern…", enabled with m_speichern
     QMenu *mh_bearb = nullptr;
     QAction *m_copy = nullptr;
     QAction *m_rueckgaengig = nullptr;
@@ -74,6 +76,8 @@ public:
     void picS_MouseUp(int button, int x, int y);
     void SaveAsJpeg();
     void m_speichern_Click() { SaveAsJpeg(); }
+    void SaveAsPng();
+    void m_png_Click() { SaveAsPng(); }
     void m_copy_Click();
     void m_wap_Click();
     void m_rueckgaengig_Click();
@@ -85,7 +89,7 @@ public:
     using ColourChooser = std::function<std::optional<QColor>(const QColor &current)>;
     void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
     // The banner's page is opened through this; tests see what would be opened.
-    std::function<void(const QString &)> openPage;
+    std::function<bool(const QString &)> openPage;
 
     // The surface to the picture server; its encoder and FTP connection can be replaced.
     void UploadToWap();
@@ -111,6 +115,10 @@ private:
     void updateUndoItems();
     void setPenWidthOnSurface();
     void PickColor(int x, int y, int button);
+    using PictureWriter = std::function<bool(const QString &path, QString *error)>;
+    void savePicture(const QString &pattern, const QString &title, const QString &filter,
+                     QString (*fileName)(const QString &), const PictureWriter &write);
+    void pictureSaved(const QString &path);
 
     QWidget *m_partner = nullptr;
     UndoHistory m_history;
@@ -118,6 +126,8 @@ private:
     QColor m_chosenColour = Qt::black; // the colour dialog's value
     ColourChooser m_chooseColour;
     QString m_shopPage;
+    QImage m_savedPicture; // as last saved, to m_savedFile
+    QString m_savedFile;
     bool m_unloaded = false;
     wap::WapUpload m_wapUpload;
 };

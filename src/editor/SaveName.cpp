@@ -1,11 +1,30 @@
 #include "SaveName.h"
 
+namespace {
+
+// Only an ending counts: a name that merely holds ".jpg" somewhere ("a.jpgx") is no JPEG
+// name; nor is the bare extension, which would leave the file without a name.
+bool endsIn(const QString &fileName, QStringView extension) {
+    return fileName.size() > extension.size() && fileName.endsWith(extension, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString fileNameWithExtension(const QString &chosen, QStringView extension,
+                              std::initializer_list<QStringView> alsoKept) {
+    const QString fileName = chosen.mid(chosen.lastIndexOf(QLatin1Char('/')) + 1);
+    if (endsIn(fileName, extension))
+        return chosen.chopped(extension.size()) + extension.toString();
+    for (const QStringView other : alsoKept)
+        if (endsIn(fileName, other))
+            return chosen;
+    return chosen + extension.toString();
+}
+
 QString jpegFileName(const QString &chosen) {
-    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
-    const QString fileName = chosen.mid(slash + 1);
-    // Only an ending ".jpg" is replaced: cutting four characters off a name that merely
-    // holds ".jpg" somewhere ("a.jpgx") would save under a mangled name.
-    const bool endsInJpg =
-        fileName.size() > 4 && fileName.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive);
-    return (endsInJpg ? chosen.chopped(4) : chosen) + QStringLiteral(".jpg");
+    return fileNameWithExtension(chosen, u".jpg", {u".jpeg", u".jpe", u".jfif"});
+}
+
+QString pngFileName(const QString &chosen) {
+    return fileNameWithExtension(chosen, u".png");
 }

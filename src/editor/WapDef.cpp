@@ -1,5 +1,6 @@
 #include "WapDef.h"
 
+#include "ProgramFiles.h"
 #include "RuntimeError.h"
 
 #include <QFile>
@@ -21,7 +22,26 @@ const QString askText = QStringLiteral("Das Bild wird nun in's Internet übertra
                         QStringLiteral("Bitte stellen Sie eine Internetverbindung am PC her!");
 const QString doneTitle = QStringLiteral("Übertragung beendet");
 
-WapLines readWapLines(const QByteArray &content) {
+namespace {
+
+const QString outOfRange = QStringLiteral("Index außerhalb des gültigen Bereichs");
+
+QString fileLabel(const QString &path) {
+    return path.isEmpty() ? QStringLiteral("wap.def") : path;
+}
+
+// A text line holds no control characters but the tab; anything else means the file is not
+// the text it should be (a picture, an archive saved under the name).
+qsizetype firstControlCharacter(const QByteArray &line) {
+    for (qsizetype i = 0; i < line.size(); ++i)
+        if (uchar(line[i]) < 0x20 && line[i] != '\t')
+            return i;
+    return -1;
+}
+
+} // namespace
+
+WapLines readWapLines(const QByteArray &content, const QString &path) {
     WapLines lines;
     QList<QByteArray> raw = content.split('\n');
     // The final line end closes the last line; it does not open another one.
@@ -31,12 +51,32 @@ WapLines readWapLines(const QByteArray &content) {
         QByteArray line = raw[i];
         if (line.endsWith('\r'))
             line.chop(1);
+        const QString where =
+            QStringLiteral("Datei: %1\nZeile %2: ").arg(fileLabel(path)).arg(i + 1);
+        if (line.size() > MaxWapLineBytes)
+            throw platform::RuntimeError(
+                SubscriptOutOfRange,
+                QStringLiteral("Die Datei wap.def ist beschädigt: Zeile %1 ist zu lang.")
+                    .arg(i + 1),
+                where + QStringLiteral("%1 Bytes, erlaubt sind höchstens %2.")
+                            .arg(line.size())
+                            .arg(MaxWapLineBytes));
         const QString text = QString::fromUtf8(line);
         if (text.trimmed().isEmpty())
             continue;
-        if (i >= qsizetype(lines.size()))
-            throw platform::RuntimeError(SubscriptOutOfRange,
-                                         QStringLiteral("Index außerhalb des gültigen Bereichs"));
+        if (i >= qsizetype(lines.size())) {
+            const qsizetype control = firstControlCharacter(line);
+            const QString what =
+                control >= 0
+                    ? QStringLiteral("Steuerzeichen 0x%1 an Stelle %2 – die Datei ist keine "
+                                     "Textdatei.")
+                          .arg(uchar(line[control]), 2, 16, QLatin1Char('0'))
+                          .arg(control + 1)
+                    : QStringLiteral("Die Datei darf höchstens %1 nicht leere Zeilen haben; "
+                                     "diese Zeile ist zu viel.")
+                          .arg(lines.size());
+            throw platform::RuntimeError(SubscriptOutOfRange, outOfRange, where + what);
+        }
         lines[std::size_t(i)] = text;
     }
     return lines;
@@ -44,9 +84,29 @@ WapLines readWapLines(const QByteArray &content) {
 
 WapLines readWapDefFile(const QString &path) {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw platform::RuntimeError(FileNotFound, QStringLiteral("Datei nicht gefunden: wap.def"));
-    return readWapLines(file.readAll());
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        const QString details =
+            path.isEmpty()
+                ? QStringLiteral("Die Datei wap.def wurde an keinem dieser Orte gefunden:\n") +
+                      platform::programFileCandidates(QStringLiteral("wap.def")).join(u'\n')
+                : QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                      .arg(path, file.errorString());
+        throw platform::RuntimeError(FileNotFound, QStringLiteral("Datei nicht gefunden"), details);
+    }
+    // Eleven lines of the longest length with line ends, and room for blank lines after them.
+    constexpr qint64 largest = 64 * 1024;
+    const QByteArray content = file.read(largest + 1);
+    if (content.size() > largest) {
+        // A long line or a twelfth one within the bound is the more telling fault.
+        readWapLines(content.left(largest), path);
+        throw platform::RuntimeError(
+            SubscriptOutOfRange,
+            QStringLiteral("Die Datei wap.def ist beschädigt: sie ist zu groß."),
+            QStringLiteral("Datei: %1\nMehr als %2 Bytes; eine gültige Datei ist weit kleiner.")
+                .arg(path)
+                .arg(largest));
+    }
+    return readWapLines(content, path);
 }
 
 QString nextRemoteName(QRandomGenerator &random) {

@@ -28,11 +28,15 @@ constexpr int FileNotFound = 53;
 using WapLines = std::array<QString, 11>;
 enum WapLine { BaseAddress = 0, Host = 1, Account = 2, Mode = 3 };
 
+// No real line of wap.def comes near it; the report box would freeze over a megabyte.
+constexpr qsizetype MaxWapLineBytes = 2048;
+
 // Reads the file's text: every line takes the next slot; a blank line leaves its slot empty;
-// any other line is kept as read. A non-blank line after the eleventh throws error 9.
+// any other line is kept as read. A non-blank line after the eleventh throws error 9, a line
+// longer than MaxWapLineBytes too; the details name the file (`path`), the line and the fault.
 // Lines end with CR LF or LF alone.
-WapLines readWapLines(const QByteArray &content);
-// Reads the file; a missing or unreadable one throws error 53.
+WapLines readWapLines(const QByteArray &content, const QString &path = {});
+// Reads the file; a missing or unreadable one throws error 53, one over 64 KB error 9.
 WapLines readWapDefFile(const QString &path);
 
 // Eight letters a to z, one draw of the generator for the whole name, then ".jpg".

@@ -2,6 +2,7 @@
 
 #include "AdBanner.h"
 #include "BmpFile.h"
+#include "DesktopNotification.h"
 #include "FtpConnection.h"
 #include "JpegFile.h"
 #include "MessageBox.h"
@@ -15,11 +16,13 @@
 #include "WapDef.h"
 #include "cDIBSection.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
@@ -48,10 +51,37 @@ struct TransferOutcome {
     platform::FtpTiming timing;
 };
 
-QString sentText(std::int64_t sent, std::int64_t total) {
-    return QStringLiteral("Das Bild wird übertragen …\n%1 von %2 Bytes gesendet")
-        .arg(sent)
-        .arg(total);
+QString stageText(platform::FtpStage stage, std::int64_t accepted, std::int64_t total) {
+    const QString bytes = QStringLiteral("\n%1 von %2 Bytes beim Server angekommen");
+    switch (stage) {
+    case platform::FtpStage::Connecting:
+        return QStringLiteral("Verbindung zum FTP-Server wird hergestellt …");
+    case platform::FtpStage::LoggingIn:
+        return QStringLiteral("Anmeldung am FTP-Server …");
+    case platform::FtpStage::Sending:
+        return QStringLiteral("Das Bild wird übertragen …") + bytes.arg(accepted).arg(total);
+    case platform::FtpStage::Confirming:
+        return QStringLiteral("Warten auf die Bestätigung des Servers …") +
+               bytes.arg(accepted).arg(total);
+    case platform::FtpStage::Done:
+        break;
+    }
+    return QStringLiteral("Der Server hat das Bild gespeichert.");
+}
+
+// Whole percent of what the server has taken; the last one only with its confirmation.
+int shownPercent(platform::FtpStage stage, std::int64_t accepted, std::int64_t total) {
+    if (stage == platform::FtpStage::Done)
+        return 100;
+    return total > 0 ? int(std::min<std::int64_t>(99, accepted * 100 / total)) : 0;
+}
+
+void showError(QWidget *owner, const QString &text, const QString &details) {
+    platform::MsgBox({text, platform::vbCritical, QStringLiteral("Fehler"), {}, details, 0}, owner);
+}
+
+void copyAddress(const QString &address) {
+    QGuiApplication::clipboard()->setText(address);
 }
 
 } // namespace
@@ -95,6 +125,11 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
         if (isWebAddress(servicePage(lines)))
             QDesktopServices::openUrl(QUrl(servicePage(lines)));
         const QString address = pictureAddress(lines, remoteName);
+        // Ready to paste into a message to the phone, and again from the notification.
+        copyAddress(address);
+        platform::notifyDesktop(
+            QStringLiteral("Bild übertragen"), address,
+            {{QStringLiteral("Adresse kopieren"), [address] { copyAddress(address); }}});
         const platform::QrCode code = platform::encodeQrCode(address);
         m_timing.total = clock.nsecsElapsed() / 1e9;
         if (platform::MsgBox(doneText(address), platform::vbYesNo, doneTitle, owner,
@@ -105,13 +140,12 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
             throw platform::RuntimeError(0, printError);
     } catch (const platform::RuntimeError &e) {
         busy.reset();
-        platform::MsgBox(e.Description, platform::vbCritical, QStringLiteral("Fehler"), owner);
+        showError(owner, e.Description, e.Details);
     } catch (const platform::FtpError &e) {
         busy.reset();
         // The user chose to stop; there is nothing to report.
         if (!e.cancelled())
-            platform::MsgBox(e.description(), platform::vbCritical, QStringLiteral("Fehler"),
-                             owner);
+            showError(owner, e.description(), e.details());
     }
 }
 
@@ -128,7 +162,8 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
     QString error;
     if (!writeBmpFile(bmpPath, picture, &error))
         throw platform::RuntimeError(75, error);
-    const bool converted = m_encoder && m_encoder(bmpPath, jpegPath, platform::JpegQuality, &error);
+    const bool converted =
+        m_encoder && m_encoder(bmpPath, jpegPath, settings::readJpegQuality(), &error);
     const bool removed = QFile::remove(bmpPath) || !QFile::exists(bmpPath);
     if (!converted || QFileInfo(jpegPath).size() <= 0)
         throw platform::RuntimeError(
@@ -141,18 +176,22 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
     return jpegPath;
 }
 
-// The component calls run on a thread of their own so the windows keep repainting; a progress
-// dialog with "Abbrechen" appears when the transfer takes a while.
+// The component calls run on a thread of their own so the windows keep repainting. The progress
+// dialog with "Abbrechen" appears after the delay however far the transfer has come, and
+// names its stage: a server that is slow to answer looks different from one slow to take bytes.
 void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QString &jpegPath,
                          const WapLines &lines) {
+    using platform::FtpStage;
     std::unique_ptr<platform::FtpConnection> connection = m_createConnection();
     const QString password = settings::readWapPassword();
     const qint64 size = QFileInfo(jpegPath).size();
-    std::atomic<std::int64_t> sent{0};
+    std::atomic<std::int64_t> accepted{0};
+    std::atomic<FtpStage> stage{FtpStage::Connecting};
     TransferOutcome outcome;
     QEventLoop loop;
     bool finished = false;
-    connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { sent = bytes; });
+    connection->setProgressHandler([&](std::int64_t bytes, std::int64_t) { accepted = bytes; });
+    connection->setStageHandler([&](FtpStage reached) { stage = reached; });
 
     std::thread worker([&] {
         try {
@@ -174,26 +213,37 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
             Qt::QueuedConnection);
     });
 
-    QProgressDialog progress(sentText(0, size), QStringLiteral("Abbrechen"), 0, int(size), owner);
+    QProgressDialog progress(stageText(stage, 0, size), QStringLiteral("Abbrechen"), 0, 100, owner);
     progress.setWindowTitle(askTitle);
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(m_progressDelay);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     QObject::connect(&progress, &QProgressDialog::canceled, [&] { connection->Cancel(); });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!progress.wasCanceled()) {
-            progress.setLabelText(sentText(sent, size));
-            progress.setValue(int(sent));
+    const auto update = [&] {
+        // Also a dialog cancelled without its button (Esc, closed by the window manager).
+        if (progress.wasCanceled()) {
+            connection->Cancel();
+            return;
         }
+        progress.setLabelText(stageText(stage, accepted, size));
+        progress.setValue(shownPercent(stage, accepted, size));
+    };
+    // Shown by its own timer: the dialog's estimate would wait while nothing moves.
+    QTimer::singleShot(m_progressDelay, &progress, [&] {
+        update();
+        if (!finished && !progress.wasCanceled())
+            progress.show();
     });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, update);
     poll.start(50);
     // Also ends when the program quits; the transfer then stops instead of holding the exit.
     loop.exec();
     if (!finished)
         connection->Cancel();
     worker.join();
+    poll.stop();
+    update();
     progress.hide();
 
     if (outcome.error)

@@ -1,9 +1,10 @@
 #include "JpegFile.h"
 
+#include "AtomicFile.h"
 #include "BmpData.h"
+#include "ErrorText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <turbojpeg.h>
 
@@ -56,14 +57,6 @@ bool encodeJpeg(const PixelView &pixels, int quality, QByteArray &jpeg, QString 
     const bool bgr24 = pixels.layout == PixelLayout::Bgr24BottomUp;
     return encode(pixels.bits, pixels.width, pixels.height, pixels.stride, bgr24,
                   bgr24 ? TJPF_BGR : TJPF_BGRX, quality, jpeg, error);
-}
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(error, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                               .arg(path, file.errorString()));
-    return true;
 }
 
 bool writeJpegFile(const PixelView &pixels, const QString &path, int quality, QString *error) {

@@ -7,18 +7,14 @@
 
 namespace platform {
 
-// The quality the program writes its pictures at.
+// The quality the program writes its pictures at unless the user chose another.
 constexpr int JpegQuality = 100;
 
 // Encodes the pixels as a baseline JPEG with full colour resolution (4:4:4) and no
 // metadata beyond the JFIF header. False with the reason in `error` on failure.
 bool encodeJpeg(const PixelView &pixels, int quality, QByteArray &jpeg, QString *error = nullptr);
 
-// Writes the bytes under a temporary name in the target's folder and renames them into
-// place, so that a failed write leaves an existing file as it was.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
-
-// Encodes and writes in one go.
+// Encodes and writes in one go, atomically (see AtomicFile.h).
 bool writeJpegFile(const PixelView &pixels, const QString &path, int quality,
                    QString *error = nullptr);
 

@@ -1,9 +1,10 @@
 #include "PictureFile.h"
 
+#include "RegularFile.h"
 #include "RuntimeError.h"
 
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -48,12 +49,9 @@ struct BitmapHeader {
     std::array<std::uint32_t, 3> masks{};
 };
 
-BitmapHeader readBitmapHeader(const QString &path) {
-    QFile file(path);
+BitmapHeader readBitmapHeader(const QByteArray &file) {
     BitmapHeader h;
-    if (!file.open(QIODevice::ReadOnly))
-        return h;
-    const QByteArray head = file.read(66);
+    const QByteArray head = file.left(66);
     if (head.size() < 54 || !head.startsWith("BM"))
         return h;
     h.present = true;
@@ -120,7 +118,19 @@ QImage LoadPicture(const QString &path) {
         throw platform::RuntimeError(
             ErrFileNotFound,
             QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(shownName(path)));
-    QImageReader reader(path);
+    // Read whole off this thread: a file on a hung mount, or one that only looks regular
+    // (/proc/kmsg), would otherwise stop the program for good.
+    const platform::FileContent content =
+        platform::readRegularFile(path, MaxPictureFileSize, PictureReadStall);
+    if (const QString problem = platform::fileContentProblem(content, MaxPictureFileSize);
+        !problem.isEmpty())
+        throw platform::RuntimeError(content.tooLarge ? ErrOutOfMemory : ErrFileNotFound,
+                                     QStringLiteral("Die Datei %1 kann nicht gelesen werden (%2).")
+                                         .arg(shownName(path), problem));
+    QBuffer buffer;
+    buffer.setData(content.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (const QSize size = reader.size(); size.isValid())
@@ -130,8 +140,8 @@ QImage LoadPicture(const QString &path) {
             ErrInvalidPicture,
             QStringLiteral("Die Datei %1 ist kein lesbares Bild (%2).").arg(shownName(path), why));
     };
-    const BitmapHeader bitmap = readBitmapHeader(path);
-    if (linesMissing(bitmap, info.size()))
+    const BitmapHeader bitmap = readBitmapHeader(content.bytes);
+    if (linesMissing(bitmap, content.bytes.size()))
         throw unreadable(QStringLiteral("Bildzeilen fehlen"));
     // The decoder's own limit, for files whose header tells no size or a false one.
     QImageReader::setAllocationLimit(int(MaxPicturePixels * 8 / (1024 * 1024)));
@@ -141,6 +151,15 @@ QImage LoadPicture(const QString &path) {
     picture = readyForWorkspace(std::move(picture), path);
     widenShortChannels(picture, bitmap);
     return picture;
+}
+
+QStringList readablePictureSuffixes() {
+    QStringList suffixes{QStringLiteral("dib")}; // a BMP, told by its content
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        suffixes << QString::fromLatin1(format).toLower();
+    suffixes.sort();
+    suffixes.removeDuplicates();
+    return suffixes;
 }
 
 QImage toWorkspacePicture(QImage picture) {

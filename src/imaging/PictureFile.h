@@ -6,13 +6,19 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <cstdint>
 
 namespace imaging {
 
 // Larger pictures are refused: with the buffer and a 200 % zoom they would take gigabytes.
 constexpr std::int64_t MaxPicturePixels = 50'000'000;
+// Larger files are not read: even an uncompressed bitmap of MaxPicturePixels is smaller.
+constexpr std::int64_t MaxPictureFileSize = std::int64_t(512) << 20;
+// A file from which no byte comes for this long is given up with a message.
+constexpr std::chrono::milliseconds PictureReadStall{3000};
 
 // Error numbers of a failed load, as the form runtime numbered them.
 constexpr std::int32_t ErrFileNotFound = 53;
@@ -23,6 +29,10 @@ constexpr std::int32_t ErrInvalidPicture = 481;
 // decoder knows, is damaged, or is larger than MaxPicturePixels raises
 // platform::RuntimeError with a German description that names the file.
 QImage LoadPicture(const QString &path);
+
+// The file name endings of every format LoadPicture reads (lower case, sorted, "dib" among
+// them): what Qt's image plugins offer on this machine.
+QStringList readablePictureSuffixes();
 
 // A picture from elsewhere (the clipboard) made ready for the workspace as LoadPicture
 // makes its pictures; a too large one raises the same error, without a file name.

@@ -66,7 +66,7 @@ void FtpConnection::CONNECT(const QString &host, std::int16_t port, const QStrin
     auto *create =
         reinterpret_cast<CreateFtpTransport *>(moduleEntry(FtpModule, FtpTransportEntry, &reason));
     if (!create)
-        throw FtpError(QStringLiteral("Das FTP-Modul fehlt.\n") + reason);
+        throw FtpError(QStringLiteral("Das FTP-Modul fehlt."), FtpError::Kind::Failed, reason);
     m_transport.reset(create());
     if (!m_transport)
         throw FtpError(QStringLiteral("Die FTP-Verbindung kann nicht angelegt werden."));
@@ -100,7 +100,7 @@ void FtpConnection::PutFile(const QString &remoteName, const QString &localPath)
     if (!m_transport)
         throw FtpError(QStringLiteral("Keine Verbindung zu einem FTP-Server."));
     m_timing = {};
-    m_transport->put(m_request, remoteName, localPath, m_cancel, m_progress, m_timing);
+    m_transport->put(m_request, remoteName, localPath, m_cancel, m_progress, m_stage, m_timing);
 }
 
 void FtpConnection::DISCONNECT() {

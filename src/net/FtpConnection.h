@@ -1,7 +1,7 @@
 #pragma once
 
 // The FTP client component the upload creates: connects, uploads one file and disconnects.
-// Every failure throws FtpError with a German description followed by curl's own text.
+// Every failure throws FtpError with a German description and curl's own text as details.
 
 #include <QString>
 
@@ -19,17 +19,26 @@ class FtpTransport;
 class FtpError : public std::runtime_error {
 public:
     enum class Kind { Failed, Cancelled };
-    explicit FtpError(const QString &description, Kind kind = Kind::Failed)
-        : std::runtime_error(description.toStdString()), m_description(description), m_kind(kind) {}
+    explicit FtpError(const QString &description, Kind kind = Kind::Failed,
+                      const QString &details = {})
+        : std::runtime_error(description.toStdString()), m_description(description),
+          m_details(details), m_kind(kind) {}
+    // German, for the user; the details hold curl's text and the server's last reply.
     const QString &description() const { return m_description; }
+    const QString &details() const { return m_details; }
     bool cancelled() const { return m_kind == Kind::Cancelled; }
 
 private:
     QString m_description;
+    QString m_details;
     Kind m_kind;
 };
 
 enum class FtpMode { Passive, Active, Tls };
+
+// Where a PutFile stands, as the progress dialog names it. Confirming: every byte is out,
+// the server's word that it stored the file is still awaited.
+enum class FtpStage { Connecting, LoggingIn, Sending, Confirming, Done };
 
 // How a ConnectionMode text is read: blanks around it and case do not matter; empty means
 // passive; "passive"/"passiv", "active"/"aktiv" and "tls" (passive over explicit TLS). Any other
@@ -83,9 +92,13 @@ public:
     void PutFile(const QString &remoteName, const QString &localPath);
     void DISCONNECT();
 
-    // Bytes sent so far and the file's size; called on the calling thread during PutFile.
+    // Bytes the server's side has taken (acknowledged, not merely queued here) and the file's
+    // size; called on the calling thread during PutFile.
     using Progress = std::function<void(std::int64_t sent, std::int64_t total)>;
     void setProgressHandler(Progress handler) { m_progress = std::move(handler); }
+    // Called on the calling thread whenever PutFile reaches the next stage.
+    using StageHandler = std::function<void(FtpStage)>;
+    void setStageHandler(StageHandler handler) { m_stage = std::move(handler); }
     // Ends a running or the next PutFile with a cancelled FtpError.
     void Cancel() { m_cancel = true; }
 
@@ -102,6 +115,7 @@ private:
     FtpRequest m_request;
     QString m_modeText;
     Progress m_progress;
+    StageHandler m_stage;
     std::atomic<bool> m_cancel{false};
     FtpTiming m_timing;
 };

@@ -10,11 +10,12 @@ namespace platform {
 class FtpTransport {
 public:
     virtual ~FtpTransport() = default;
-    // Uploads the local file under the remote name. Throws FtpError; when `cancel` becomes true
-    // the partial remote file is deleted and the error is a cancelled one.
+    // Uploads the local file under a passing name and renames it to the remote name once the
+    // server has confirmed it, so the name never holds half a file. Throws FtpError; when
+    // `cancel` becomes true the partial remote file is deleted and the error is a cancelled one.
     virtual void put(const FtpRequest &request, const QString &remoteName, const QString &localPath,
                      const std::atomic<bool> &cancel, const FtpConnection::Progress &progress,
-                     FtpTiming &timing) = 0;
+                     const FtpConnection::StageHandler &stage, FtpTiming &timing) = 0;
 };
 
 // The module's entry: a new session, or null when libcurl cannot make one.

@@ -1,9 +1,11 @@
 #include "PhoneProfiles.h"
 
 #include "ProgramFiles.h"
+#include "RegularFile.h"
 
-#include <QFile>
 #include <QStringDecoder>
+
+#include <cerrno>
 
 namespace profiles {
 
@@ -68,14 +70,25 @@ QStringList profileLines(const QString &text) {
     return lines;
 }
 
-std::optional<QStringList> readProfileFile(const QString &path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return profileLines(decodeProfileText(bytes));
+std::optional<QStringList> readProfileFile(const QString &path, QString *problem) {
+    const platform::FileContent content = platform::readRegularFile(path, MaxProfileFileSize);
+    if (platform::fileContentProblem(content, MaxProfileFileSize).isEmpty()) {
+        QStringList lines = profileLines(decodeProfileText(content.bytes));
+        const auto dropped =
+            lines.removeIf([](const QString &line) { return line.size() > MaxProfileLine; });
+        if (dropped > 0 && problem)
+            *problem = QStringLiteral("Die Datei „%1“ enthält %2 Zeilen mit mehr als %3 "
+                                      "Zeichen; sie wurden übergangen.")
+                           .arg(path)
+                           .arg(dropped)
+                           .arg(MaxProfileLine);
+        return lines;
+    }
+    if (problem && content.error != ENOENT)
+        *problem = QStringLiteral("Die Datei „%1“ lässt sich nicht lesen (%2); es steht nur "
+                                  "die eigene Größe zur Wahl.")
+                       .arg(path, platform::fileContentProblem(content, MaxProfileFileSize));
+    return std::nullopt;
 }
 
 QString profileFilePath() {

@@ -27,8 +27,15 @@ QString decodeProfileText(const QByteArray &bytes);
 // LF; lines that are empty or blank only are left out.
 QStringList profileLines(const QString &text);
 
-// The profile lines of a file; nothing when it is missing or unreadable.
-std::optional<QStringList> readProfileFile(const QString &path);
+// Bounds for a file that only lists phone names and sizes; more is damage or an attack.
+constexpr qint64 MaxProfileFileSize = 1 << 20;
+constexpr qsizetype MaxProfileLine = 1024;
+
+// The profile lines of a file; nothing when it is missing or unreadable. Only a regular
+// file is read (a FIFO or device is refused), and a read that stalls is given up; lines
+// above MaxProfileLine are left out. What the user should hear about (a file that exists
+// but cannot be read, lines left out) goes into `problem`, in German.
+std::optional<QStringList> readProfileFile(const QString &path, QString *problem = nullptr);
 
 // The profile file the program uses: the user's own before the shipped example.
 QString profileFilePath();

@@ -1,7 +1,9 @@
 #include "frmSize.h"
 
 #include "CommandButton.h"
+#include "MessageBox.h"
 #include "PhoneProfiles.h"
+#include "Readout.h"
 #include "Settings.h"
 #include "WindowStyle.h"
 #include "chameleonButton.h"
@@ -10,9 +12,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 
 namespace {
 
@@ -48,7 +52,7 @@ void frmSize::buildControls() {
     l_h = label({}, "l_h");
     // Room for "250 px" so the rows do not jump while a slider moves.
     for (QLabel *l : {l_b, l_h})
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(pixelText(profiles::MaxSide)));
+        fitReadout(*l, pixelText(profiles::MaxSide));
 
     cboHandy = new QComboBox(this);
     cboHandy->setObjectName(QStringLiteral("cboHandy"));
@@ -67,6 +71,7 @@ void frmSize::buildControls() {
                               commandButtonProperties(QStringLiteral("&OK")), this);
     btnAbbruch = makeCommandButton(QStringLiteral("btnAbbruch"),
                                    commandButtonProperties(QStringLiteral("&Abbruch")), this);
+    btnOK->setShownAsDefault(true);
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(Label2[2], 0, 0);
@@ -97,9 +102,15 @@ void frmSize::Form_Load(const QString &profileFile) {
     l_h->setText(pixelText(Slider2->value()));
 
     cboHandy->addItem(profiles::CustomEntry);
-    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile);
+    QString problem;
+    const std::optional<QStringList> lines = profiles::readProfileFile(profileFile, &problem);
     if (lines)
         cboHandy->addItems(*lines);
+    // Told once the dialog stands, over it.
+    if (!problem.isEmpty())
+        QTimer::singleShot(0, this, [this, problem] {
+            platform::MsgBox(problem, platform::vbExclamation, {}, this);
+        });
 
     // Without a readable file the custom entry stands, whatever was stored.
     const QString stored = settings::readPhoneProfile();
@@ -144,4 +155,24 @@ void frmSize::btnOK_Click() {
 
 void frmSize::btnAbbruch_Click() {
     reject();
+}
+
+// The skinned buttons are no push buttons, so the dialog's own default-button handling
+// does not see them.
+void frmSize::keyPressEvent(QKeyEvent *event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnOK_Click();
+        break;
+    case Qt::Key_Escape:
+        btnAbbruch_Click();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }

@@ -6,6 +6,7 @@
 
 class chameleonButton;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QSlider;
 
@@ -32,6 +33,10 @@ public:
     void cboHandy_Click();
     void btnOK_Click();
     void btnAbbruch_Click();
+
+protected:
+    // Enter confirms as OK does, Esc cancels as Abbruch does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     // OK has set the new capture size: the capture frame is to follow it.

@@ -66,6 +66,10 @@ std::optional<bool> truthFromText(const QString &text) {
     return std::nullopt;
 }
 
+std::int32_t readJpegQuality() {
+    return readNumber(jpegQuality);
+}
+
 std::int32_t readCaptureWidth() {
     return readNumber(captureWidth);
 }
@@ -102,6 +106,15 @@ QString readShopPage() {
 QString readLastFolder() {
     return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
                                lastFolder.name.toString());
+}
+
+QStringList settingNames() {
+    QStringList names;
+    for (const QStringView name : {captureWidth.name, captureHeight.name, captureHelp.name,
+                                   phoneProfile.name, webcamSource.name, wapPassword.name,
+                                   lastFolder.name, shopName.name, shopAddress.name, shopPage.name})
+        names << name.toString();
+    return names;
 }
 
 QString readWapPassword() {

@@ -6,6 +6,7 @@
 #include "PictureLimit.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
@@ -42,6 +43,10 @@ inline constexpr Setting<QStringView> webcamSource{
 inline constexpr Setting<QStringView> wapPassword{
     u"WapPasswort", u"vorbatil",
     "password of the upload's FTP account, taken as stored; never shown or logged"};
+inline constexpr NumberSetting jpegQuality{
+    {u"JpegQualität", 100, "quality of the JPEG files the editor saves and uploads, 1 to 100"},
+    1,
+    100};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 
@@ -54,6 +59,9 @@ inline constexpr Setting<QStringView> shopPage{
     u"ShopSeite", u"https://www.example.com/",
     "page a click on the banner opens; only http and https addresses are opened"};
 
+// The names of every setting above, in the table's order; the README documents each.
+QStringList settingNames();
+
 // Reading rules, also for tests: nothing means "as if absent".
 // A whole decimal number that fits 32 bits, blanks around it allowed.
 std::optional<std::int32_t> numberFromText(const QString &text);
@@ -63,6 +71,7 @@ std::optional<bool> truthFromText(const QString &text);
 std::int32_t readCaptureWidth();
 std::int32_t readCaptureHeight();
 bool readCaptureHelp();
+std::int32_t readJpegQuality();
 // Without blanks at its ends.
 QString readPhoneProfile();
 // Without blanks at its ends.

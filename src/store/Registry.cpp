@@ -112,7 +112,8 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
 
 Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *data,
                 std::uint32_t size) {
-    if ((!data && size > 0) || hasControlCharacter(name))
+    if ((!data && size > 0) || hasControlCharacter(name) || size > MaxValueSize ||
+        name.size() > MaxValueName)
         return Status::InvalidParameter;
     auto open = resolve(key);
     if (!open)

@@ -57,7 +57,8 @@ Status createKey(HKEY parent, const QString &subKey, HKEY *result);
 // `data` is null.
 Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data,
                   std::uint32_t *size);
-// Stores `size` bytes as the value `name` (empty: the key's default value) of type `type`.
+// Stores `size` bytes as the value `name` (empty: the key's default value) of type `type`;
+// more than MaxValueSize bytes or a name above MaxValueName characters are refused.
 Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *data,
                 std::uint32_t size);
 // Releases a handle. Closing a hive does nothing.
@@ -66,6 +67,11 @@ Status closeKey(HKEY key);
 // A store file above this size counts as damaged: no settings file of the program comes
 // near it, and reading a huge one would stall the start.
 inline constexpr qint64 MaxStoreSize = 4 << 20;
+// A line above this length makes a store damaged, and setValue refuses names and values
+// that would write one: the longest the program writes is a path.
+inline constexpr qsizetype MaxStoreLine = 512 << 10;
+inline constexpr std::uint32_t MaxValueSize = 64 << 10;
+inline constexpr qsizetype MaxValueName = 16383;
 
 // The folders holding the two stores. Empty restores the XDG default for that hive.
 void setStoreFolders(const QString &userFolder, const QString &machineFolder);

@@ -1,6 +1,7 @@
 #include "RegistryFiles.h"
 
 #include "Registry.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -122,13 +123,12 @@ int readStoreText(const QString &file, const QByteArray &known, QByteArray &byte
                   bool &tooLarge) {
     tooLarge = false;
     same = false;
-    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    const int fd = openRegularFile(native(file), error);
     if (fd < 0)
-        return errno;
+        return error;
     struct stat info {};
-    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
-    if (error == 0 && S_ISDIR(info.st_mode))
-        error = EISDIR;
+    error = ::fstat(fd, &info) == 0 ? 0 : errno;
     if (error == 0 && info.st_size > MaxStoreSize)
         tooLarge = true;
     bytes.clear();

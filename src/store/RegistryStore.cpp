@@ -4,6 +4,7 @@
 #include "RegistryFiles.h"
 #include "RegistryLock.h"
 #include "RegistryText.h"
+#include "StoreProblems.h"
 
 #include <QFile>
 #include <QSet>
@@ -73,6 +74,7 @@ Status statusOf(int error) {
 void printLine(const QString &line) {
     std::fprintf(stderr, "%s\n", line.toUtf8().constData());
     std::fflush(stderr);
+    tellStoreProblem(line.sliced(line.indexOf(u' ') + 1)); // without the program's name
 }
 
 // True the first time for this text in this run.

@@ -1,5 +1,7 @@
 #include "RegistryText.h"
 
+#include "Registry.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -279,17 +281,20 @@ std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, Par
     const QByteArrayView text(bytes);
     int number = 0;
     qsizetype start = 0;
+    bool longLine = false;
     // The next line, trimmed; lines are views into the text.
     auto nextLine = [&] {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
         const QByteArrayView line = text.sliced(start, end - start).trimmed();
+        longLine = longLine || end - start > MaxStoreLine;
         start = end + 1;
         ++number;
         return line;
     };
     while (start <= text.size()) {
+        longLine = false;
         QByteArrayView line = nextLine();
         error.line = number;
         if (number == 1 && line.startsWith("\xEF\xBB\xBF"))
@@ -302,6 +307,10 @@ std::optional<Hive> parseStore(const QByteArray &bytes, const QString &root, Par
                 joined += nextLine();
             }
             line = joined;
+        }
+        if (longLine && !line.startsWith(';')) {
+            error.what = QStringLiteral("Zeile länger als %1 Zeichen").arg(MaxStoreLine);
+            return std::nullopt;
         }
         if (line.isEmpty() || line.startsWith(';'))
             continue;

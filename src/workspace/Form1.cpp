@@ -5,11 +5,13 @@
 #include "PictureArea.h"
 #include "PictureBox.h"
 #include "PixelMemory.h"
+#include "Readout.h"
 #include "Screen.h"
 #include "ScreenGrabber.h"
 #include "Settings.h"
 #include "Webcam.h"
 #include "WindowStyle.h"
+#include "ZoomView.h"
 #include "cDIBSection.h"
 #include "frmFullScr.h"
 #include "snap.h"
@@ -24,6 +26,8 @@
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,11 +70,16 @@ void Form1::buildControls() {
     Slider1->setEnabled(false);
 
     Label1 = new QLabel(QStringLiteral("100 %"), client);
-    Label1->move(platform::twipsToPixelsX(5520), platform::twipsToPixelsY(120));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(9.75);
     Label1->setFont(tahoma);
-    Label1->adjustSize();
+    // The read-out keeps its design place unless its longest value would run past the
+    // window's edge; then it moves left and the slider gives up the room.
+    const int labelWidth = fitReadout(*Label1, zoom::longestLabelText());
+    const int labelX = std::min(platform::twipsToPixelsX(5520), client->width() - labelWidth);
+    Label1->move(labelX, platform::twipsToPixelsY(120));
+    const int gap = platform::twipsToPixelsX(5520 - 5415);
+    Slider1->resize(std::min(Slider1->width(), labelX - gap), Slider1->height());
 
     Picture1 = new QWidget(client);
     Picture1->setGeometry(platform::twipsToPixels(0, 480, 7500, 7500));

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 
+#include "FileChooser.h"
 #include "GCommonDialog.h"
 #include "MessageBox.h"
 #include "PictureArea.h"
@@ -20,6 +21,15 @@ namespace {
 
 const QString PictureFilter =
     QStringLiteral("Bilder (*.BMP;*.GIF;*.JPG;*.DIB)|*.BMP;*.GIF;*.JPG;*.DIB");
+
+// After the program's own entry: every format the loader reads, then all files.
+QString openFilter() {
+    QStringList patterns;
+    for (const QString &suffix : imaging::readablePictureSuffixes())
+        patterns << QStringLiteral("*.") + suffix;
+    return PictureFilter + QStringLiteral("|Alle lesbaren Bilder|") + patterns.join(u';') +
+           QStringLiteral("|Alle Dateien|*");
+}
 const QString PasteErrorText =
     QStringLiteral("An error occured whilst trying to paste this image: ");
 
@@ -72,7 +82,7 @@ void Form1::resetZoom() {
 
 // A file that cannot be loaded leaves the workspace as it was, the zoom included.
 void Form1::m_laden_Click() {
-    QString filename, fileTitle, filter = PictureFilter;
+    QString filename, fileTitle, filter = openFilter();
     bool readOnly = false;
     std::int32_t filterIndex = 1;
     std::uint32_t flags = 0;
@@ -88,20 +98,29 @@ void Form1::m_laden_Click() {
         platform::MsgBox(e.Description, platform::vbExclamation, {}, this);
         return;
     }
+    dialogs::rememberFolderOf(filename);
     resetZoom();
     loadWorkspacePicture(picture);
 }
 
+// Without a picture on the clipboard only the zoom is reset; a picture that cannot be
+// taken changes nothing and is told.
 void Form1::m_einfuegen_Click() {
-    resetZoom();
     try {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasImage())
+        if (!data || !data->hasImage()) {
+            resetZoom();
             return;
+        }
         const QImage picture = qvariant_cast<QImage>(data->imageData());
         if (picture.isNull())
-            return;
-        loadWorkspacePicture(imaging::toWorkspacePicture(picture));
+            throw platform::RuntimeError(
+                imaging::ErrInvalidPicture,
+                QStringLiteral("Das Bild in der Zwischenablage lässt sich nicht lesen (leer, "
+                               "beschädigt oder zu groß)."));
+        QImage ready = imaging::toWorkspacePicture(picture);
+        resetZoom();
+        loadWorkspacePicture(std::move(ready));
     } catch (const platform::RuntimeError &e) {
         platform::MsgBox(PasteErrorText + e.Description, platform::vbExclamation, {}, this);
     } catch (const std::exception &e) {

@@ -1,7 +1,7 @@
 #include "Form1.h"
 
 #include "FormCap.h"
-#include "Shell.h"
+#include "HelpWindow.h"
 #include "frmAbout.h"
 #include "frmFullScr.h"
 
@@ -30,7 +30,7 @@ void Form1::connectEditorHelp() {
 }
 
 void Form1::m_hilfe_Click() {
-    platform::HtmlHelp(HelpTopic);
+    HelpWindow::showTopic(HelpTopic, this);
 }
 
 void Form1::m_info_Click() {

@@ -36,10 +36,9 @@ void Form1::cmdStart_Click() {
         m_webcam = std::make_unique<platform::Webcam>();
     QString reason;
     if (!m_webcam->start(settings::readWebcamSource(), &reason)) {
-        QString text = QStringLiteral("Keine Kamera gefunden.");
-        if (!reason.isEmpty())
-            text += QStringLiteral("\n\n") + reason;
-        platform::MsgBox(text, platform::vbExclamation);
+        // GStreamer's own words are English and technical: behind the box's details.
+        platform::MsgBox(
+            {QStringLiteral("Keine Kamera gefunden."), platform::vbExclamation, {}, {}, reason, 0});
         return;
     }
     cmdStart->setEnabled(false);

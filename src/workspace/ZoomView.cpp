@@ -1,5 +1,7 @@
 #include "ZoomView.h"
 
+#include "PictureFile.h"
+#include "PictureLimit.h"
 #include "Screen.h"
 
 #include <algorithm>
@@ -29,6 +31,11 @@ std::int32_t draggedPosition(std::int32_t framePosition, double mousePosition, s
 QString labelText(int percent, std::int32_t width, std::int32_t height) {
     return QString::number(percent) + QStringLiteral(" %  ") + QString::number(width) +
            QStringLiteral(" px * ") + QString::number(height) + QStringLiteral(" px ");
+}
+
+QString longestLabelText() {
+    constexpr std::int32_t height = std::int32_t(imaging::MaxPicturePixels / MaxPictureSide);
+    return labelText(200, scaledSize(200, MaxPictureSide), scaledSize(200, height));
 }
 
 } // namespace zoom

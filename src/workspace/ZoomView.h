@@ -29,4 +29,8 @@ std::int32_t draggedPosition(std::int32_t framePosition, double mousePosition, s
 // The read-out beside the slider, e.g. "150 %  960 px * 720 px ".
 QString labelText(int percent, std::int32_t width, std::int32_t height);
 
+// The longest read-out there can be: the widest picture the loaders take, at 200 %. Its
+// digits are as many as any other picture's, and digits are equally wide in any usual font.
+QString longestLabelText();
+
 } // namespace zoom

@@ -6,6 +6,10 @@
 
 #include <curl/curl.h>
 
+#include <sys/ioctl.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -13,15 +17,37 @@ namespace platform {
 
 namespace {
 
-QString describe(CURLcode code, long reply, const FtpAddress &address, FtpMode mode) {
+// A server that takes logins only over TLS refuses the plain USER, usually with 534 or a 5xx
+// naming TLS; without this the user would hunt for a wrong password.
+bool wantsTls(long reply, const QString &replyText) {
+    return reply == 534 || replyText.contains(u"TLS", Qt::CaseInsensitive) ||
+           replyText.contains(u"SSL", Qt::CaseInsensitive) ||
+           replyText.contains(u"encrypt", Qt::CaseInsensitive);
+}
+
+QString describe(CURLcode code, long reply, const QString &replyText, const FtpAddress &address,
+                 FtpMode mode) {
     const QString server = QStringLiteral("%1:%2").arg(address.host).arg(address.port);
+    const QString checkAddress =
+        QStringLiteral(" Bitte prüfen Sie die Internetverbindung und die Serveradresse "
+                       "(Zeile 2 der Datei wap.def).");
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("Der FTP-Server „%1“ wurde nicht gefunden.").arg(address.host);
+        return QStringLiteral("Server nicht erreichbar: Der FTP-Server „%1“ wurde nicht gefunden.")
+                   .arg(address.host) +
+               checkAddress;
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("Keine Verbindung zum FTP-Server %1 möglich.").arg(server);
+        return QStringLiteral(
+                   "Server nicht erreichbar: Keine Verbindung zum FTP-Server %1 möglich.")
+                   .arg(server) +
+               checkAddress;
     case CURLE_LOGIN_DENIED:
-        return QStringLiteral("Der FTP-Server %1 hat die Anmeldung abgelehnt "
+        if (mode != FtpMode::Tls && wantsTls(reply, replyText))
+            return QStringLiteral("Der FTP-Server %1 nimmt Anmeldungen nur über eine "
+                                  "verschlüsselte Verbindung an. Bitte stellen Sie die "
+                                  "Verbindungsart (Zeile 4 der Datei wap.def) auf „tls“.")
+                .arg(server);
+        return QStringLiteral("Anmeldung abgelehnt: Der FTP-Server %1 hat die Anmeldung abgelehnt "
                               "(Benutzername oder Passwort falsch).")
             .arg(server);
     case CURLE_OPERATION_TIMEDOUT:
@@ -68,18 +94,74 @@ struct Upload {
     std::int64_t size = 0;
     const std::atomic<bool> *cancel = nullptr;
     const FtpConnection::Progress *progress = nullptr;
+    const FtpConnection::StageHandler *stageHandler = nullptr;
+    FtpStage stage = FtpStage::Connecting;
+    curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    std::int64_t accepted = -1;
+    long lastReply = 0;
+    QString lastReplyText;
     ~Upload() {
         if (file)
             std::fclose(file);
     }
+    // Stages only move forward; a reused login skips the first two.
+    void reach(FtpStage next) {
+        if (next <= stage)
+            return;
+        stage = next;
+        if (*stageHandler)
+            (*stageHandler)(next);
+    }
 };
 
-int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
-    const auto *upload = static_cast<const Upload *>(data);
+// The control connection's replies arrive here as header lines; the last complete one is kept
+// for the error's details and names the stage.
+std::size_t onReply(char *buffer, std::size_t size, std::size_t count, void *data) {
+    auto *upload = static_cast<Upload *>(data);
+    const std::size_t length = size * count;
+    const QByteArray line =
+        QByteArray(buffer, qsizetype(std::min<std::size_t>(length, 300))).trimmed();
+    if (line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+        std::isdigit(uchar(line[2])) && (line.size() == 3 || line[3] == ' ')) {
+        upload->lastReply = line.left(3).toLong();
+        upload->lastReplyText = QString::fromUtf8(line);
+        if (upload->lastReply == 220)
+            upload->reach(FtpStage::LoggingIn);
+        else if (upload->lastReply == 150 || upload->lastReply == 125)
+            upload->reach(FtpStage::Sending);
+    }
+    return length;
+}
+
+// The last socket opened is the data connection: the control connection comes first.
+int onSocket(void *data, curl_socket_t socket, curlsocktype) {
+    static_cast<Upload *>(data)->dataSocket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+// Bytes written to the socket wait in its queue until the server's side acknowledges them;
+// only those count as taken.
+std::int64_t acceptedBytes(const Upload &upload, std::int64_t written) {
+    int queued = 0;
+    if (upload.dataSocket == CURL_SOCKET_BAD || ioctl(upload.dataSocket, TIOCOUTQ, &queued) != 0)
+        queued = 0;
+    return std::clamp<std::int64_t>(written - queued, 0, upload.size);
+}
+
+int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t written) {
+    auto *upload = static_cast<Upload *>(data);
     if (*upload->cancel)
         return 1;
-    if (*upload->progress)
-        (*upload->progress)(std::int64_t(sent), upload->size);
+    if (written <= 0)
+        return 0;
+    upload->reach(FtpStage::Sending);
+    if (written >= upload->size)
+        upload->reach(FtpStage::Confirming);
+    // The queue can grow faster than curl writes; what the server has taken never shrinks.
+    const std::int64_t accepted = std::max(upload->accepted, acceptedBytes(*upload, written));
+    if (accepted != upload->accepted && *upload->progress)
+        (*upload->progress)(accepted, upload->size);
+    upload->accepted = accepted;
     return 0;
 }
 
@@ -87,6 +169,11 @@ QString urlFor(const FtpAddress &address, const QString &remoteName) {
     const QString host = address.host.contains(u':') ? u'[' + address.host + u']' : address.host;
     return QStringLiteral("ftp://%1:%2/").arg(host).arg(address.port) +
            QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
+}
+
+// Half a file stays under this name until the server confirms the whole.
+QString passingName(const QString &remoteName) {
+    return remoteName + QStringLiteral(".part");
 }
 
 class CurlTransport final : public FtpTransport {
@@ -98,17 +185,19 @@ public:
 
     void put(const FtpRequest &request, const QString &remoteName, const QString &localPath,
              const std::atomic<bool> &cancel, const FtpConnection::Progress &progress,
-             FtpTiming &timing) override;
+             const FtpConnection::StageHandler &stage, FtpTiming &timing) override;
 
 private:
     void applyOptions(const FtpRequest &request, bool upload);
+    // One STOR of the whole file under `storedName`, renamed to `finalName` when they differ.
+    CURLcode store(const FtpRequest &request, Upload &upload, const QString &storedName,
+                   const QString &finalName, FtpTiming &timing);
     void deleteRemote(const FtpRequest &request, const QString &remoteName);
-    [[noreturn]] void fail(const FtpRequest &request, CURLcode code) const;
+    [[noreturn]] void fail(const FtpRequest &request, CURLcode code, const Upload &upload) const;
 
     CURL *m_handle;
     char m_error[CURL_ERROR_SIZE] = {};
 };
-
 void CurlTransport::applyOptions(const FtpRequest &request, bool upload) {
     CURL *c = m_handle;
     // A reset keeps the open connection, so a second request reuses the login.
@@ -137,45 +226,76 @@ void CurlTransport::applyOptions(const FtpRequest &request, bool upload) {
     curl_easy_setopt(c, CURLOPT_UPLOAD, upload ? 1L : 0L);
 }
 
+CURLcode CurlTransport::store(const FtpRequest &request, Upload &upload, const QString &storedName,
+                              const QString &finalName, FtpTiming &timing) {
+    std::rewind(upload.file);
+    upload.accepted = -1;
+    applyOptions(request, true);
+    CURL *c = m_handle;
+    curl_easy_setopt(c, CURLOPT_URL, urlFor(request.address, storedName).toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_READDATA, upload.file);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onReply);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocket);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &upload);
+    curl_slist *rename = nullptr;
+    if (storedName != finalName) {
+        rename = curl_slist_append(rename, ("RNFR " + storedName).toUtf8().constData());
+        rename = curl_slist_append(rename, ("RNTO " + finalName).toUtf8().constData());
+    }
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, rename);
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(rename);
+    upload.dataSocket = CURL_SOCKET_BAD;
+
+    curl_off_t started = 0, total = 0;
+    curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &started);
+    curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
+    timing = {double(started) / 1e6, double(total - started) / 1e6};
+    // curl asks for a stop only about once a second while the server's reply is awaited: an
+    // Abbrechen the confirmation overtook counts all the same, as the user gets no address.
+    if (*upload.cancel) {
+        // The server keeps what arrived so far; nothing of it may stay behind.
+        if (started > 0)
+            deleteRemote(request, code == CURLE_OK ? finalName : storedName);
+        throw FtpError(QStringLiteral("Die Übertragung wurde abgebrochen."),
+                       FtpError::Kind::Cancelled);
+    }
+    return code;
+}
+
 void CurlTransport::put(const FtpRequest &request, const QString &remoteName,
                         const QString &localPath, const std::atomic<bool> &cancel,
-                        const FtpConnection::Progress &progress, FtpTiming &timing) {
+                        const FtpConnection::Progress &progress,
+                        const FtpConnection::StageHandler &stage, FtpTiming &timing) {
     Upload upload;
     upload.file = std::fopen(QFile::encodeName(localPath).constData(), "rb");
     if (!upload.file)
         throw FtpError(QStringLiteral("Die Datei „%1“ kann nicht gelesen werden.").arg(localPath));
     std::fseek(upload.file, 0, SEEK_END);
     upload.size = std::ftell(upload.file);
-    std::rewind(upload.file);
     upload.cancel = &cancel;
     upload.progress = &progress;
+    upload.stageHandler = &stage;
+    if (stage)
+        stage(FtpStage::Connecting);
 
-    applyOptions(request, true);
-    CURL *c = m_handle;
-    curl_easy_setopt(c, CURLOPT_URL, urlFor(request.address, remoteName).toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_READDATA, upload.file);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &upload);
-    const CURLcode code = curl_easy_perform(c);
-
-    curl_off_t started = 0, total = 0;
-    curl_easy_getinfo(c, CURLINFO_PRETRANSFER_TIME_T, &started);
-    curl_easy_getinfo(c, CURLINFO_TOTAL_TIME_T, &total);
-    timing = {double(started) / 1e6, double(total - started) / 1e6};
-
-    if (code == CURLE_ABORTED_BY_CALLBACK && cancel) {
-        // The server keeps what arrived so far; a half picture must not stay under the name.
-        if (started > 0)
-            deleteRemote(request, remoteName);
-        throw FtpError(QStringLiteral("Die Übertragung wurde abgebrochen."),
-                       FtpError::Kind::Cancelled);
+    CURLcode code = store(request, upload, passingName(remoteName), remoteName, timing);
+    if (code == CURLE_QUOTE_ERROR) {
+        // The server stored the file but will not rename it: send it again under its name.
+        deleteRemote(request, passingName(remoteName));
+        code = store(request, upload, remoteName, remoteName, timing);
     }
     if (code != CURLE_OK)
-        fail(request, code);
+        fail(request, code, upload);
     if (progress)
         progress(upload.size, upload.size);
+    upload.reach(FtpStage::Done);
 }
 
 void CurlTransport::deleteRemote(const FtpRequest &request, const QString &remoteName) {
@@ -190,12 +310,15 @@ void CurlTransport::deleteRemote(const FtpRequest &request, const QString &remot
     curl_slist_free_all(commands);
 }
 
-void CurlTransport::fail(const FtpRequest &request, CURLcode code) const {
+void CurlTransport::fail(const FtpRequest &request, CURLcode code, const Upload &upload) const {
     long reply = 0;
     curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &reply);
-    const QString curlText =
+    QString details =
         m_error[0] ? QString::fromUtf8(m_error) : QString::fromUtf8(curl_easy_strerror(code));
-    throw FtpError(describe(code, reply, request.address, request.mode) + u'\n' + curlText);
+    if (!upload.lastReplyText.isEmpty())
+        details += QStringLiteral("\nLetzte Antwort des Servers: ") + upload.lastReplyText;
+    throw FtpError(describe(code, reply, upload.lastReplyText, request.address, request.mode),
+                   FtpError::Kind::Failed, details);
 }
 
 } // namespace

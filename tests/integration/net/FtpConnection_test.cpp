@@ -2,6 +2,7 @@
 #include "FtpServer.h"
 #include "PrintQString.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,7 +42,7 @@ struct Attempt {
 
 // The calls the upload makes, in its order; the error's description, or empty on success.
 QString upload(FtpConnection &connection, const QString &host, const QString &local,
-               const Attempt &attempt = {}) {
+               const Attempt &attempt = {}, QString *details = nullptr) {
     try {
         connection.setCertificateFile(attempt.certificate);
         connection.CONNECT(host, 21, attempt.account, attempt.password);
@@ -52,8 +53,23 @@ QString upload(FtpConnection &connection, const QString &host, const QString &lo
         return {};
     } catch (const FtpError &e) {
         EXPECT_FALSE(e.cancelled());
+        if (details)
+            *details = e.details();
         return e.description();
     }
+}
+
+// An upload whose handlers call Cancel: true when it ends as a cancelled one.
+bool endsCancelled(FtpConnection &connection, const QString &host, const QString &local) {
+    try {
+        connection.CONNECT(host, 21, QStringLiteral("user"), QStringLiteral("pass"));
+        connection.setConnectionMode(QStringLiteral("passive"));
+        connection.TransferType(0);
+        connection.PutFile(QStringLiteral("abcdefgh.jpg"), local);
+    } catch (const FtpError &e) {
+        return e.cancelled();
+    }
+    return false;
 }
 
 class FtpUpload : public ::testing::Test {
@@ -91,7 +107,7 @@ TEST_F(FtpUpload, StoresTheExactBytesInPassiveActiveAndTlsMode) {
     }
 }
 
-TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
+TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextInTheDetails) {
     writeRandomFile(file(), 1000);
     FtpServer plain;
     FtpServer tls(FtpServer::Tls);
@@ -111,6 +127,8 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
     untrusted.mode = QStringLiteral("tls");
     Attempt badMode;
     badMode.mode = QStringLiteral("schnell");
+    Attempt plainToTls;
+    plainToTls.password = QStringLiteral("geheim99");
     const struct {
         const char *what;
         QString host;
@@ -118,13 +136,11 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
         const char *german;
         const char *curl;
     } cases[] = {
-        {"login denied", plain.host(), wrongPassword, "hat die Anmeldung abgelehnt", "530"},
+        {"login denied", plain.host(), wrongPassword, "Anmeldung abgelehnt", "530"},
+        {"server wants tls", tls.host(), plainToTls,
+         "Verbindungsart (Zeile 4 der Datei wap.def) auf „tls“", "TLS"},
         {"no write right", plain.host(), readOnly, "hat das Speichern der Datei abgelehnt", "550"},
-        {"nobody listening",
-         goneHost,
-         {},
-         "Keine Verbindung zum FTP-Server",
-         "Couldn't connect to server"},
+        {"nobody listening", goneHost, {}, "Server nicht erreichbar", "Couldn't connect to server"},
         {"tls refused", plain.host(), tlsToPlain, "bietet keine verschlüsselte Verbindung", "SSL"},
         {"untrusted certificate", tls.host(), untrusted, "nicht vertrauenswürdig", "certificate"},
         {"unknown mode", plain.host(), badMode, "Unbekannte Verbindungsart „schnell“", ""},
@@ -134,12 +150,18 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextAfterIt) {
     for (const auto &c : cases) {
         FtpConnection connection;
         connection.setTimeouts(5, 5);
-        const QString description = upload(connection, c.host, file(), c.attempt);
+        QString details;
+        const QString description = upload(connection, c.host, file(), c.attempt, &details);
         EXPECT_TRUE(description.contains(QString::fromUtf8(c.german)))
             << c.what << ": " << description.toStdString();
-        EXPECT_TRUE(description.contains(QString::fromUtf8(c.curl), Qt::CaseInsensitive))
-            << c.what << ": " << description.toStdString();
-        EXPECT_FALSE(description.contains(QStringLiteral("geheim99"))) << "password shown";
+        EXPECT_TRUE(details.contains(QString::fromUtf8(c.curl), Qt::CaseInsensitive))
+            << c.what << ": " << details.toStdString();
+        EXPECT_FALSE(description.contains(QStringLiteral("Passwort")) &&
+                     QByteArray(c.what) == "server wants tls")
+            << "a TLS-only server taken for a wrong password";
+        EXPECT_FALSE(description.contains(QStringLiteral("geheim99")) ||
+                     details.contains(QStringLiteral("geheim99")))
+            << "password shown";
     }
     EXPECT_TRUE(serverFile(plain, QStringLiteral("abcdefgh.jpg")).isEmpty());
 }
@@ -152,9 +174,6 @@ TEST_F(FtpUpload, AServerThatNeverAnswersFailsAfterTheTimeOut) {
     connection.setTimeouts(2, 2);
     const QString description = upload(connection, silent.host(), file());
     EXPECT_TRUE(description.startsWith(QStringLiteral("Zeitüberschreitung")))
-        << description.toStdString();
-    EXPECT_TRUE(description.contains(QStringLiteral("timed out"), Qt::CaseInsensitive) ||
-                description.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
         << description.toStdString();
 }
 
@@ -170,12 +189,16 @@ TEST_F(FtpUpload, AServerKilledInMidTransferGivesABrokenTransferError) {
             started = true;
     });
     QString description;
-    std::thread worker([&] { description = upload(connection, slow.host(), file()); });
+    QString details;
+    std::thread worker(
+        [&] { description = upload(connection, slow.host(), file(), {}, &details); });
     while (!started)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     slow.kill();
     worker.join();
     EXPECT_TRUE(description.contains(QStringLiteral("unterbrochen"))) << description.toStdString();
+    EXPECT_FALSE(details.isEmpty());
+    EXPECT_FALSE(QFile::exists(slow.root() + QStringLiteral("/abcdefgh.jpg")));
 }
 
 TEST_F(FtpUpload, CancelInMidTransferLeavesNoHalfFileUnderTheName) {
@@ -187,15 +210,65 @@ TEST_F(FtpUpload, CancelInMidTransferLeavesNoHalfFileUnderTheName) {
         if (sent > 64 * 1024)
             connection.Cancel();
     });
-    bool cancelled = false;
-    try {
-        connection.CONNECT(slow.host(), 21, QStringLiteral("user"), QStringLiteral("pass"));
-        connection.setConnectionMode(QStringLiteral("passive"));
-        connection.TransferType(0);
-        connection.PutFile(QStringLiteral("abcdefgh.jpg"), file());
-    } catch (const FtpError &e) {
-        cancelled = e.cancelled();
+    EXPECT_TRUE(endsCancelled(connection, slow.host(), file()));
+    EXPECT_EQ(QDir(slow.root()).entryList(QDir::Files), QStringList());
+}
+
+// The stages come in order, and the file gets its name only with the server's confirmation.
+TEST_F(FtpUpload, StagesRunInOrderAndTheNameAppearsOnlyWhenTheServerConfirmed) {
+    const QByteArray bytes = writeRandomFile(file(), 48 * 1024);
+    FtpServer slow(FtpServer::Slow);
+    ASSERT_TRUE(slow.isRunning());
+    FtpConnection connection;
+    std::vector<platform::FtpStage> stages;
+    bool namedEarly = false;
+    std::int64_t lastAccepted = 0;
+    connection.setStageHandler([&](platform::FtpStage stage) {
+        stages.push_back(stage);
+        if (stage != platform::FtpStage::Done)
+            namedEarly |= QFile::exists(slow.root() + QStringLiteral("/abcdefgh.jpg"));
+    });
+    connection.setProgressHandler([&](std::int64_t accepted, std::int64_t total) {
+        EXPECT_GE(accepted, lastAccepted);
+        EXPECT_LE(accepted, total);
+        lastAccepted = accepted;
+    });
+    EXPECT_EQ(upload(connection, slow.host(), file()), QString());
+    using platform::FtpStage;
+    EXPECT_EQ(stages, (std::vector{FtpStage::Connecting, FtpStage::LoggingIn, FtpStage::Sending,
+                                   FtpStage::Confirming, FtpStage::Done}));
+    EXPECT_FALSE(namedEarly);
+    EXPECT_EQ(serverFile(slow, QStringLiteral("abcdefgh.jpg")), bytes);
+    EXPECT_EQ(QDir(slow.root()).entryList(QDir::Files),
+              QStringList(QStringLiteral("abcdefgh.jpg")));
+}
+
+// Cancel works whatever the transfer waits for, and leaves no file behind under any name.
+TEST_F(FtpUpload, CancelInEveryStageEndsQuietlyAndLeavesNothingOnTheServer) {
+    using platform::FtpStage;
+    FtpServer slow(FtpServer::Slow);
+    FtpServer silent(FtpServer::Silent);
+    ASSERT_TRUE(slow.isRunning() && silent.isRunning());
+    const struct {
+        FtpStage stage;
+        const FtpServer &server;
+        qsizetype size;
+    } cases[] = {
+        {FtpStage::Connecting, silent, 1000},
+        {FtpStage::LoggingIn, slow, 1000},
+        {FtpStage::Sending, slow, 512 * 1024},
+        {FtpStage::Confirming, slow, 48 * 1024},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.stage));
+        writeRandomFile(file(), c.size);
+        FtpConnection connection;
+        connection.setTimeouts(20, 20);
+        connection.setStageHandler([&](FtpStage stage) {
+            if (stage == c.stage)
+                connection.Cancel();
+        });
+        EXPECT_TRUE(endsCancelled(connection, c.server.host(), file()));
+        EXPECT_EQ(QDir(c.server.root()).entryList(QDir::Files), QStringList());
     }
-    EXPECT_TRUE(cancelled);
-    EXPECT_FALSE(QFile::exists(slow.root() + QStringLiteral("/abcdefgh.jpg")));
 }

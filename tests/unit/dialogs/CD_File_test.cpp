@@ -224,7 +224,7 @@ TEST_F(FileDialogs, TheOpenDialogAnswersThroughItsArguments) {
     EXPECT_EQ(flags, 0u);
 }
 
-TEST_F(FileDialogs, TheDialogOpensWhereTheLastFileWasChosen) {
+TEST_F(FileDialogs, TheDialogOpensWhereTheLastFileWasSavedOrLoaded) {
     QTemporaryDir other;
     const QString start = QDir::currentPath();
     CD_File::FileName = QStringLiteral("*.jpg");
@@ -234,6 +234,10 @@ TEST_F(FileDialogs, TheDialogOpensWhereTheLastFileWasChosen) {
     chooses({other.path() + QStringLiteral("/bild.jpg")});
     CD_File::ShowSave();
     answer = {};
+    CD_File::ShowSave();
+    EXPECT_EQ(requests.back().folder, start) << "chosen, but not yet saved";
+
+    dialogs::rememberFolderOf(other.path() + QStringLiteral("/bild.jpg"));
     CD_File::ShowSave();
     EXPECT_EQ(requests.back().folder, other.path());
     EXPECT_EQ(settings::readLastFolder(), other.path());
@@ -246,4 +250,13 @@ TEST_F(FileDialogs, TheDialogOpensWhereTheLastFileWasChosen) {
     settings::writeLastFolder(other.path() + QStringLiteral("/weg"));
     CD_File::ShowSave();
     EXPECT_EQ(requests.back().folder, start) << "a folder that is gone is not used";
+
+    for (const char *system : {"/proc/kmsg", "/sys/kernel/x", "/dev/null", "/proc/1/fd/0"}) {
+        dialogs::rememberFolderOf(other.path() + QStringLiteral("/bild.jpg"));
+        dialogs::rememberFolderOf(QString::fromLatin1(system));
+        EXPECT_EQ(settings::readLastFolder(), other.path()) << system;
+        settings::writeLastFolder(QFileInfo(QString::fromLatin1(system)).path());
+        CD_File::ShowSave();
+        EXPECT_EQ(requests.back().folder, start) << system << " is never opened";
+    }
 }

@@ -2,6 +2,8 @@
 #include "TemporaryRegistry.h"
 #include "snap.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace registry = platform::registry;
@@ -82,6 +84,19 @@ TEST(Settings, CaptureSizeComesFromBreiteAndHoeheWith128ForAnythingUnusable) {
     EXPECT_EQ(settings::readCaptureHeight(), 128);
 }
 
+TEST(Settings, JpegQualityComesFromJpegQualitaetWithin1To100Else100) {
+    const std::pair<const char *, std::int32_t> cases[] = {
+        {"85", 85},   {" 1 ", 1}, {"100", 100}, {"0", 100},    {"101", 100},
+        {"-20", 100}, {"", 100},  {"gut", 100}, {"92.5", 100},
+    };
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readJpegQuality(), 100);
+    for (auto [text, quality] : cases) {
+        store(u"JpegQualität", text);
+        EXPECT_EQ(settings::readJpegQuality(), quality) << '"' << text << '"';
+    }
+}
+
 TEST(Settings, CaptureHelpIsOffUnlessCHilfeHoldsATrueValue) {
     const std::pair<const char *, bool> cases[] = {
         {"-1", true}, {"0", false}, {"", false}, {"  ", false}, {"Wahr", true}, {"ja", false},
@@ -141,4 +156,34 @@ TEST(Settings, AllLiveUnderHkeyCurrentUserQuilma) {
                                               "\"Höhe\"=\"220\"\n"
                                               "\"CHilfe\"=\"-1\"\n"
                                               "\"Handy\"=\"Nokia 7650\"\n");
+}
+
+// A setting the program reads must have its own row in the settings tables of the README and
+// of the help.
+TEST(Settings, EverySettingHasARowInTheReadmeAndTheHelp) {
+    const struct {
+        const char *file;
+        const char *sectionStart;
+        const char *nextSection;
+        const char *row;
+    } documents[] = {
+        {"/README.md", "\n## Settings", "\n## ", "\n| `%1` |"},
+        {"/data/help/quilma.htm", "<h2 id=\"einstellungen\">", "<h2",
+         "<tr><td><code>%1</code></td>"},
+    };
+    const QStringList names = settings::settingNames();
+    EXPECT_EQ(names.size(), 10);
+    for (const auto &document : documents) {
+        SCOPED_TRACE(document.file);
+        QFile file(QStringLiteral(QUILMA_SOURCE_DIR) + QLatin1String(document.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype table = text.indexOf(QLatin1String(document.sectionStart));
+        ASSERT_GE(table, 0);
+        const qsizetype end = text.indexOf(QLatin1String(document.nextSection), table + 1);
+        const QString section = text.mid(table, end - table);
+        for (const QString &name : names)
+            EXPECT_TRUE(section.contains(QString::fromUtf8(document.row).arg(name)))
+                << name.toStdString() << " has no row of its own in the settings table";
+    }
 }

@@ -217,6 +217,8 @@ TEST(Registry, ADamagedStoreGivesDefaultsIsSetAsideWithOneLineOnStderrAndIsNever
         header + "[HKEY_CURRENT_USER\\Quilma\n",
         header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"1\" Rest\n",
         QByteArray("\0\0\0\0", 4),
+        header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"" +
+            QByteArray(registry::MaxStoreLine, 'a') + "\"\n",
     };
     for (const QByteArray &bytes : damaged) {
         SCOPED_TRACE(bytes.constData());

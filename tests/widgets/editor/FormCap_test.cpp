@@ -1,21 +1,28 @@
 #include "../../common/UnwritableFolder.h"
+#include "../NotificationBus.h"
 #include "../TemporaryConfigHome.h"
 #include "CD_File.h"
 #include "FileChooser.h"
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
+#include "SaveName.h"
+#include "Shell.h"
 #include "snap.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -87,10 +94,12 @@ protected:
     QRgb background() const { return m_editor->picS->backColor().rgb(); }
 
     // Answers the save dialog with the path, or cancels it for an empty one.
-    void answerSaveDialog(const QString &path) {
-        dialogs::setFileChooser([path](const dialogs::FileRequest &request) {
-            EXPECT_EQ(request.title, QStringLiteral("Bild speichern"));
-            EXPECT_EQ(request.fileName, QStringLiteral("*.jpg"));
+    void answerSaveDialog(const QString &path,
+                          const QString &title = QStringLiteral("Bild speichern"),
+                          const QString &pattern = QStringLiteral("*.jpg")) {
+        dialogs::setFileChooser([=](const dialogs::FileRequest &request) {
+            EXPECT_EQ(request.title, title);
+            EXPECT_EQ(request.fileName, pattern);
             dialogs::FileAnswer answer;
             answer.accepted = !path.isEmpty();
             if (answer.accepted)
@@ -275,13 +284,42 @@ TEST_F(Editor, BannerRunsThroughItsSixStatesInOrder) {
     }
 }
 
+// Every text is whole: its ink keeps clear of the box's right edge, at every scale the
+// suite runs it with (ctest repeats it under QT_SCALE_FACTOR 1.5 and 2).
+TEST_F(Editor, BannerTextsFitTheBox) {
+    for (int tick = 0; tick < 6; ++tick) {
+        SCOPED_TRACE(m_editor->AdText[std::size_t(tick)].toStdString());
+        m_editor->Timer1_Timer();
+        const QImage &banner = m_editor->imgW->image();
+        const QRgb background = banner.pixel(0, 0);
+        int left = banner.width(), right = -1, ink = 0;
+        for (int y = 0; y < banner.height(); ++y)
+            for (int x = 0; x < banner.width(); ++x)
+                if (banner.pixel(x, y) != background) {
+                    ++ink;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        EXPECT_GT(ink, 20);
+        EXPECT_GT(left, 0);
+        // Two clear columns: a text cut within a letter gap would still reach the edge's pixels.
+        EXPECT_LT(right, banner.width() - 2) << "of " << banner.width() << " pixels";
+        // Set smaller to fit, never to a size that can no longer be read.
+        EXPECT_GT(right - left, banner.width() / 3);
+    }
+}
+
 TEST_F(Editor, BannerClickOpensOnlyWebPages) {
     QStringList opened;
-    for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x"}) {
+    for (const char *page : {"https://www.example.com/", "file:///etc/passwd", "javascript:x",
+                             " www.shop.example/angebote ", "shop.example:8080"}) {
         snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
                              QStringLiteral("ShopSeite"), QString::fromUtf8(page));
         FormCap editor;
-        editor.openPage = [&](const QString &url) { opened << url; };
+        editor.openPage = [&](const QString &url) {
+            opened << url;
+            return true;
+        };
         editor.show();
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), editor.imgW->mapToGlobal(QPointF(5, 5)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -289,7 +327,20 @@ TEST_F(Editor, BannerClickOpensOnlyWebPages) {
         QTest::mouseClick(editor.imgW, Qt::LeftButton, {}, {5, 5});
         EXPECT_EQ(editor.imgW->cursor().shape(), Qt::WhatsThisCursor);
     }
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.example.com/")});
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.example.com/"),
+                                   QStringLiteral("http://www.shop.example/angebote"),
+                                   QStringLiteral("http://shop.example:8080")}));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(Editor, ABrowserThatCannotBeStartedIsReportedInGerman) {
+    FormCap editor;
+    editor.openPage = [](const QString &) { return false; };
+    editor.show();
+    editor.imgW_Click();
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].startsWith(QStringLiteral("Der Browser konnte nicht gestartet")))
+        << m_messages[0].toStdString();
 }
 
 TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
@@ -358,11 +409,149 @@ TEST_F(Editor, ACancelledSaveIsSilentAndAFailedOneKeepsTheOldFileAndSaysWhy) {
     EXPECT_EQ(readAll(jpg), QByteArray("old picture"));
 }
 
+// Only a name the extension rule made up is asked about; a name the user chose is theirs.
+TEST_F(Editor, AnExistingFileThatTheUserDidNotNameIsReplacedOnlyAfterAYes) {
+    const struct {
+        const char *typed;
+        const char *existing;
+        int answer;
+        bool asked;
+        bool replaced;
+    } cases[] = {
+        {"noext", "noext.jpg", platform::vbNo, true, false},
+        {"noext", "noext.jpg", platform::vbYes, true, true},
+        {"Bild.JPG", "Bild.jpg", platform::vbNo, true, false},
+        {"bild.jpg", "bild.jpg", platform::vbNo, false, true},
+        {"bild.jpeg", "bild.jpeg", platform::vbNo, false, true},
+        {"neu", "anders.jpg", platform::vbNo, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QString::fromLatin1(c.existing));
+        QFile old(existing);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+        old.close();
+        std::vector<platform::MessageBoxRequest> asked;
+        platform::setMessageBoxHandler([&](const platform::MessageBoxRequest &r) {
+            asked.push_back(r);
+            return c.answer;
+        });
+        answerSaveDialog(dir.filePath(QString::fromLatin1(c.typed)));
+        m_editor->SaveAsJpeg();
+        const QString target = jpegFileName(dir.filePath(QString::fromLatin1(c.typed)));
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].style & 7, platform::vbYesNo);
+            EXPECT_EQ(asked[0].defaultAnswer, platform::vbNo);
+            EXPECT_TRUE(asked[0].text.contains(QFileInfo(target).fileName()));
+        }
+        EXPECT_EQ(readAll(existing) == "old picture", !(c.replaced && target == existing));
+        EXPECT_EQ(QFile::exists(target), c.replaced || target == existing);
+    }
+}
+
 TEST_F(Editor, CopyPutsTheSurfaceOnTheClipboard) {
     click(Qt::LeftButton, {3, 3});
     m_editor->m_copy_Click();
     const QImage copied = QGuiApplication::clipboard()->image();
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
+}
+
+TEST_F(Editor, AsPngComesAfterTheFileMenusOwnItemsAndIsEnabledWithSpeichern) {
+    const QList<QAction *> items = m_editor->mh_datei->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0], m_editor->m_speichern);
+    EXPECT_EQ(items[2], m_editor->m_wap);
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4], m_editor->m_png);
+    EXPECT_EQ(m_editor->m_png->text(), QStringLiteral("Als &PNG speichern…"));
+    EXPECT_EQ(m_editor->m_png->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_FALSE(m_editor->m_png->isEnabled());
+    m_editor->m_speichern->setEnabled(true);
+    EXPECT_TRUE(m_editor->m_png->isEnabled());
+}
+
+TEST_F(Editor, SavesTheSurfaceAsPngPixelForPixel) {
+    QTemporaryDir dir;
+    click(Qt::LeftButton, {3, 3});
+    const std::pair<const char *, const char *> names[] = {{"Bild.PNG", "Bild.png"},
+                                                           {"foto", "foto.png"}};
+    for (const auto &[chosen, saved] : names) {
+        answerSaveDialog(dir.filePath(QString::fromUtf8(chosen)),
+                         QStringLiteral("Bild als PNG speichern"), QStringLiteral("*.png"));
+        m_editor->m_speichern->setEnabled(true);
+        m_editor->m_png->trigger();
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+        QImageReader reader(dir.filePath(QString::fromUtf8(saved)));
+        EXPECT_EQ(reader.format(), QByteArray("png")) << saved;
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), m_editor->picS->image());
+    }
+}
+
+TEST_F(Editor, ASavedPictureIsAnnouncedWithItsFolderToOpen) {
+    NotificationBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    QStringList opened;
+    platform::setUrlOpener([&opened](const QUrl &url) {
+        opened << url.toString();
+        return true;
+    });
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")));
+    m_editor->SaveAsJpeg();
+    ASSERT_TRUE(bus.waitForShown(1));
+    const FakeNotifications::Shown &shown = bus.server->shown.first();
+    EXPECT_EQ(shown.summary, QStringLiteral("Bild gespeichert"));
+    EXPECT_EQ(shown.body, QStringLiteral("bild.jpg"));
+    EXPECT_EQ(shown.appName, QStringLiteral("Quilma"));
+    EXPECT_TRUE(shown.actions.contains(QStringLiteral("Ordner öffnen")));
+    EXPECT_TRUE(opened.isEmpty());
+    bus.server->choose(shown.id, QStringLiteral("Ordner öffnen"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    EXPECT_EQ(opened, QStringList(QUrl::fromLocalFile(dir.path()).toString()));
+    platform::setUrlOpener({});
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+}
+
+TEST_F(Editor, WithoutANotificationServerASaveSaysNothingMore) {
+    NotificationBus bus(false);
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")));
+    m_editor->SaveAsJpeg();
+    QTest::qWait(0);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("bild.jpg"))));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(' ').toStdString();
+}
+
+TEST_F(Editor, ACopyOffersExactPngAndTheSavedFileWhileItHoldsThePicture) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    auto pngOnClipboard = [clipboard] {
+        QImage image;
+        image.loadFromData(clipboard->mimeData()->data(QStringLiteral("image/png")), "png");
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    m_editor->m_copy_Click();
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+
+    QTemporaryDir dir;
+    answerSaveDialog(dir.filePath(QStringLiteral("bild")), QStringLiteral("Bild als PNG speichern"),
+                     QStringLiteral("*.png"));
+    m_editor->SaveAsPng();
+    m_editor->m_copy_Click();
+    EXPECT_EQ(clipboard->mimeData()->urls(),
+              QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("bild.png")))});
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+
+    // Painted on since: the file no longer holds what is copied.
+    click(Qt::LeftButton, {5, 5});
+    m_editor->m_copy_Click();
+    EXPECT_FALSE(clipboard->mimeData()->hasUrls());
+    EXPECT_EQ(pngOnClipboard(), m_editor->picS->image());
+    EXPECT_EQ(qRed(pngOnClipboard().pixel(5, 5)), 0);
 }
 
 TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {

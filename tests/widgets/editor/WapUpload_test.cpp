@@ -1,3 +1,4 @@
+#include "../NotificationBus.h"
 #include "../TemporaryConfigHome.h"
 #include "FtpConnection.h"
 #include "FtpServer.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -193,6 +197,29 @@ TEST_F(WapUploadFlow, OkSendsTheSurfaceAndReportsTheAddressWithItsQrCode) {
     EXPECT_FALSE(QFile::exists(pdfPath())) << "printed although the answer was No";
 }
 
+TEST_F(WapUploadFlow, TheAddressIsCopiedAndAnnouncedWithAnActionToCopyItAgain) {
+    NotificationBus bus;
+    ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    writeWapDef(server.host());
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    upload.UploadToWap(nullptr, surfacePicture());
+    const QStringList files = serverFiles(server);
+    ASSERT_EQ(files.size(), 1);
+    const QString address = QStringLiteral("http://wap.example/bilder/") + files[0];
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+
+    ASSERT_TRUE(bus.waitForShown(1));
+    const FakeNotifications::Shown &shown = bus.server->shown.first();
+    EXPECT_EQ(shown.summary, QStringLiteral("Bild übertragen"));
+    EXPECT_EQ(shown.body, address);
+    QGuiApplication::clipboard()->setText(QStringLiteral("etwas anderes"));
+    bus.server->choose(shown.id, QStringLiteral("Adresse kopieren"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == address; }, 5000));
+}
+
 TEST_F(WapUploadFlow, YesPrintsFiveLinesAndTheQrCode) {
     FtpServer server;
     ASSERT_TRUE(server.isRunning());
@@ -252,8 +279,9 @@ TEST_F(WapUploadFlow, CancelInTheFirstBoxReadsNothingAndSendsNothing) {
 TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
     FtpServer server;
     FtpServer silent(FtpServer::Silent);
+    FtpServer tls(FtpServer::Tls);
     FtpServer gone;
-    ASSERT_TRUE(server.isRunning() && silent.isRunning() && gone.isRunning());
+    ASSERT_TRUE(server.isRunning() && silent.isRunning() && gone.isRunning() && tls.isRunning());
     const QString goneHost = gone.host();
     gone.kill();
     QFile stale(tempFile("tmp.jpg"));
@@ -263,22 +291,29 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         bool encoderWorks;
         bool printer;
         const char *description;
+        const char *details; // in the box's details, the technical reason
     } cases[] = {
-        {"no wap.def", {}, true, true, "Datei nicht gefunden"},
+        {"no wap.def", {}, true, true, "Datei nicht gefunden", "/quilma/wap.def"},
         {"twelfth line", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\n", true, true,
-         "Index außerhalb des gültigen Bereichs"},
+         "Index außerhalb des gültigen Bereichs", "Zeile 12"},
+        {"binary", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0\n", 12).repeated(12), true, true,
+         "Index außerhalb des gültigen Bereichs", "keine Textdatei"},
+        {"megabyte line", "http://wap.example/" + QByteArray(1 << 20, 'x') + "\r\n", true, true,
+         "Zeile 1 ist zu lang", "quilma/wap.def"},
         {"empty host line", "http://wap.example/\r\n\r\nuser\r\npassive\r\n", true, true,
-         "Kein FTP-Server angegeben"},
+         "Kein FTP-Server angegeben", ""},
         {"login denied", "http://wap.example/\r\n" + server.host().toUtf8() + "\r\nniemand\r\n",
-         true, true, "hat die Anmeldung abgelehnt"},
+         true, true, "Anmeldung abgelehnt", "530"},
         {"nobody listening", "http://wap.example/\r\n" + goneHost.toUtf8() + "\r\nuser\r\n", true,
-         true, "Keine Verbindung zum FTP-Server"},
+         true, "Server nicht erreichbar", "onnect"},
         {"never answers", "http://wap.example/\r\n" + silent.host().toUtf8() + "\r\nuser\r\n", true,
-         true, "Zeitüberschreitung"},
+         true, "Zeitüberschreitung", "imeout"},
+        {"server wants tls", "http://wap.example/\r\n" + tls.host().toUtf8() + "\r\nuser\r\n", true,
+         true, "auf „tls“", "TLS"},
         {"conversion fails", "http://wap.example/\r\n" + server.host().toUtf8() + "\r\nuser\r\n",
-         false, true, "nicht ins JPEG-Format umgewandelt"},
+         false, true, "nicht ins JPEG-Format umgewandelt", ""},
         {"no printer", "http://wap.example/\r\n" + server.host().toUtf8() + "\r\nuser\r\n", true,
-         false, "Kein Drucker verfügbar."},
+         false, "Kein Drucker verfügbar.", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +345,12 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         ASSERT_NE(error, nullptr) << titles().join(u'|').toStdString();
         EXPECT_TRUE(error->text.contains(QString::fromUtf8(c.description)))
             << error->text.toStdString();
+        EXPECT_TRUE(error->details.contains(QString::fromUtf8(c.details), Qt::CaseInsensitive))
+            << error->details.toStdString();
+        EXPECT_LT(error->text.size() + error->details.size(), 4000) << "a line copied whole";
+        if (QByteArray(c.what) == "no wap.def") {
+            EXPECT_EQ(error->text, QStringLiteral("Datei nicht gefunden"));
+        }
         EXPECT_EQ(error->style & 0x70, platform::vbCritical);
         EXPECT_EQ(pointerAtBoxes.back(), platform::vbDefault);
         EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
@@ -371,6 +412,8 @@ TEST_F(WapUploadFlow, AbbrechenInTheProgressDialogEndsTheTransferWithoutAnError)
             if (!dialog || !dialog->isVisible() || clicked)
                 continue;
             label = dialog->labelText();
+            if (!label.contains(QStringLiteral("Bytes")))
+                continue;
             for (auto *button : dialog->findChildren<QAbstractButton *>())
                 if (button->text() == QStringLiteral("Abbrechen")) {
                     button->click();
@@ -382,10 +425,103 @@ TEST_F(WapUploadFlow, AbbrechenInTheProgressDialogEndsTheTransferWithoutAnError)
     upload.UploadToWap(nullptr, noisy);
     watch.stop();
     EXPECT_TRUE(clicked);
-    EXPECT_TRUE(label.contains(QStringLiteral("Bytes gesendet"))) << label.toStdString();
+    EXPECT_TRUE(label.contains(QStringLiteral("Bytes beim Server angekommen")))
+        << label.toStdString();
     EXPECT_EQ(titles(), QStringList(QStringLiteral("Bild übertragen")));
     EXPECT_TRUE(serverFiles(slow).isEmpty()) << serverFiles(slow).join(u',').toStdString();
     EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
+}
+
+namespace {
+
+// What the progress dialog showed, sampled while it was visible.
+struct Sample {
+    QString label;
+    int value;
+    int maximum;
+};
+
+std::vector<Sample> sampleProgress(wap::WapUpload &upload, const QImage &picture,
+                                   const std::function<bool(const Sample &)> &cancelWhen = {}) {
+    std::vector<Sample> samples;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QProgressDialog *>(widget);
+            if (!dialog || !dialog->isVisible() || dialog->wasCanceled())
+                continue;
+            samples.push_back({dialog->labelText(), dialog->value(), dialog->maximum()});
+            if (cancelWhen && cancelWhen(samples.back()))
+                dialog->cancel();
+        }
+    });
+    watch.start(20);
+    upload.UploadToWap(nullptr, picture);
+    return samples;
+}
+
+QImage noisyPicture(int width, int height) {
+    QImage noisy(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, random.generate());
+    return noisy;
+}
+
+} // namespace
+
+// A server that never answers still gets the dialog, naming what is awaited.
+TEST_F(WapUploadFlow, TheProgressDialogAppearsWhileTheServerHasNotYetAnswered) {
+    FtpServer silent(FtpServer::Silent);
+    ASSERT_TRUE(silent.isRunning());
+    writeWapDef(silent.host());
+    timeoutSeconds = 3;
+    const auto samples = sampleProgress(upload, surfacePicture());
+    ASSERT_FALSE(samples.empty()) << "no progress dialog while connecting";
+    EXPECT_TRUE(samples.front().label.startsWith(QStringLiteral("Verbindung zum FTP-Server")))
+        << samples.front().label.toStdString();
+    EXPECT_LT(samples.front().value, samples.front().maximum);
+    ASSERT_NE(box(QStringLiteral("Fehler")), nullptr);
+}
+
+// The server reads a few KB a second; the dialog shows up early enough to be watched.
+class WapUploadToASlowServer : public WapUploadFlow {
+protected:
+    void SetUp() override {
+        WapUploadFlow::SetUp();
+        ASSERT_TRUE(slow.isRunning());
+        writeWapDef(slow.host());
+        timeoutSeconds = 20;
+        upload.setProgressDelay(100);
+    }
+    FtpServer slow{FtpServer::Slow};
+};
+
+// The slowed server takes a few KB a second: the bytes are out long before it has them all,
+// and the dialog waits for its word before it says 100 %.
+TEST_F(WapUploadToASlowServer, ProgressReachesItsEndOnlyWithTheServersConfirmation) {
+    const auto samples = sampleProgress(upload, noisyPicture(120, 120));
+    ASSERT_EQ(titles().last(), QStringLiteral("Übertragung beendet"));
+    ASSERT_FALSE(samples.empty());
+    bool confirming = false;
+    for (const Sample &s : samples) {
+        EXPECT_LT(s.value, s.maximum) << s.label.toStdString();
+        confirming |= s.label.startsWith(QStringLiteral("Warten auf die Bestätigung des Servers"));
+    }
+    EXPECT_TRUE(confirming);
+    EXPECT_EQ(serverFiles(slow).size(), 1);
+}
+
+// Abbrechen while the server is still taking the last bytes: nothing stays on the server.
+TEST_F(WapUploadToASlowServer, AbbrechenWhileAwaitingTheConfirmationLeavesNoFile) {
+    const auto samples = sampleProgress(upload, noisyPicture(120, 120), [](const Sample &s) {
+        return s.label.startsWith(QStringLiteral("Warten auf die Bestätigung"));
+    });
+    ASSERT_FALSE(samples.empty());
+    EXPECT_TRUE(samples.back().label.startsWith(QStringLiteral("Warten auf die Bestätigung")));
+    EXPECT_EQ(titles(), QStringList(QStringLiteral("Bild übertragen")));
+    EXPECT_TRUE(serverFiles(slow).isEmpty()) << serverFiles(slow).join(u',').toStdString();
 }
 
 #include "WapUpload_test.moc"

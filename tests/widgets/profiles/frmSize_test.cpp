@@ -168,3 +168,41 @@ TEST_F(SizeDialog, AbbruchChangesNothing) {
     for (QStringView name : {u"Breite", u"Höhe", u"Handy"})
         EXPECT_TRUE(stored(name).isEmpty()) << name.toString().toStdString();
 }
+
+// Enter from the list or a slider confirms as OK does; Esc cancels as Abbruch does.
+TEST_F(SizeDialog, EnterConfirmsAndEscCancelsFromAnyControl) {
+    writeProfiles(Fixture);
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool fromSlider;
+        QDialog::DialogCode result;
+    };
+    const Case cases[] = {
+        {"Return in the list", Qt::Key_Return, Qt::NoModifier, false, QDialog::Accepted},
+        {"keypad Enter in the list", Qt::Key_Enter, Qt::KeypadModifier, false, QDialog::Accepted},
+        {"Return on a slider", Qt::Key_Return, Qt::NoModifier, true, QDialog::Accepted},
+        {"Esc in the list", Qt::Key_Escape, Qt::NoModifier, false, QDialog::Rejected},
+        {"Esc on a slider", Qt::Key_Escape, Qt::NoModifier, true, QDialog::Rejected},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        snap::CaptureWidth = 100;
+        settings::writeCaptureWidth(100);
+        frmSize dialog;
+        EXPECT_TRUE(dialog.btnOK->shownAsDefault());
+        EXPECT_FALSE(dialog.btnAbbruch->shownAsDefault());
+        dialog.Slider1->setValue(128);
+        dialog.open();
+        QWidget *focus = c.fromSlider ? static_cast<QWidget *>(dialog.Slider2) : dialog.cboHandy;
+        focus->setFocus();
+        QTest::keyClick(focus, c.key, c.modifiers);
+
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+        const bool accepted = c.result == QDialog::Accepted;
+        EXPECT_EQ(snap::CaptureWidth, accepted ? 128 : 100);
+        EXPECT_EQ(stored(u"Breite"), accepted ? QStringLiteral("128") : QStringLiteral("100"));
+    }
+}

@@ -253,7 +253,9 @@ TEST_F(Form1Commands, WithoutACameraThePreviewDoesNotStartAndTheProgramSaysSo) {
     m_form.cmdStart_Click();
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("Keine Kamera gefunden.")));
+    EXPECT_EQ(messages[0].text, QStringLiteral("Keine Kamera gefunden."));
+    EXPECT_TRUE(messages[0].details.contains(QStringLiteral("quilma-keine-kamera")))
+        << messages[0].details.toStdString();
     EXPECT_EQ(messages[0].style, platform::vbExclamation);
     EXPECT_TRUE(m_form.cmdStart->isEnabled());
     EXPECT_TRUE(m_form.cmdStop->isHidden());

@@ -5,11 +5,13 @@
 #include "MessageBox.h"
 #include "PictureArea.h"
 #include "PictureBox.h"
+#include "PictureFile.h"
 #include "cDIBSection.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -117,9 +119,11 @@ TEST_F(Form1Load, LoadingAsksForAPictureAndShowsItsSizeAndScrollRanges) {
     EXPECT_EQ(r.owner, form.get());
     EXPECT_TRUE(r.title.isEmpty()) << "the dialog's own caption";
     EXPECT_TRUE(r.fileName.isEmpty());
-    EXPECT_EQ(r.nameFilters,
-              QStringList{QStringLiteral("Bilder (*.BMP;*.GIF;*.JPG;*.DIB) (*.[bB][mM][pP] "
-                                         "*.[gG][iI][fF] *.[jJ][pP][gG] *.[dD][iI][bB])")});
+    ASSERT_EQ(r.nameFilters.size(), 3);
+    EXPECT_EQ(r.nameFilters[0], QStringLiteral("Bilder (*.BMP;*.GIF;*.JPG;*.DIB) (*.[bB][mM][pP] "
+                                               "*.[gG][iI][fF] *.[jJ][pP][gG] *.[dD][iI][bB])"));
+    EXPECT_TRUE(r.nameFilters[1].startsWith(QStringLiteral("Alle lesbaren Bilder (")));
+    EXPECT_EQ(r.nameFilters[2], QStringLiteral("Alle Dateien (*)"));
     EXPECT_EQ(r.filterIndex, 0);
     EXPECT_EQ(r.defaultSuffix, QStringLiteral("BMP"));
     EXPECT_EQ(r.flags, dialogs::OFN_FILEMUSTEXIST);
@@ -256,6 +260,36 @@ TEST_F(Form1Load, ATooLargePastedPictureIsReportedAsAPasteError) {
     EXPECT_FALSE(form->Slider1->isEnabled()) << "no picture was taken";
 }
 
+TEST_F(Form1Load, AClipboardPictureThatCannotBeDecodedIsAPasteErrorAndChangesNothing) {
+    load(bmp(QStringLiteral("a.bmp"), 640, 480));
+    form->Slider1->setValue(150);
+    const Workspace before = workspace();
+    const std::function<QMimeData *()> undecodable[] = {
+        [] {
+            auto *data = new QMimeData;
+            data->setData(QStringLiteral("application/x-qt-image"), "kein Bild");
+            return data;
+        },
+        [] {
+            auto *data = new QMimeData;
+            data->setImageData(QImage());
+            return data;
+        },
+    };
+    for (const auto &make : undecodable) {
+        messages.clear();
+        QGuiApplication::clipboard()->setMimeData(make());
+        ASSERT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+        form->m_einfuegen_Click();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  QStringLiteral("An error occured whilst trying to paste this image: Das Bild in "
+                                 "der Zwischenablage lässt sich nicht lesen (leer, beschädigt "
+                                 "oder zu groß)."));
+        EXPECT_EQ(workspace(), before) << "not even the zoom";
+    }
+}
+
 // A 3840 × 2160 picture is held once for the picture area and picsav together, beside the
 // buffer: two full copies and nothing more. (Copies made and freed on the way are counted
 // by the benchmark bench/load_picture.)
@@ -285,4 +319,36 @@ TEST_F(Form1Load, ALargePictureIsHeldOnceBesideItsBuffer) {
     const double picture = 3840.0 * 2160 * 4;
     EXPECT_GT(added, picture - 1e6);
     EXPECT_LT(added, picture + 4e6) << added / 1e6 << " MB added";
+}
+
+// Which names each entry of the open dialog lists, as the dialog matches them.
+TEST_F(Form1Load, TheOpenDialogAlsoListsEveryReadableFormatAndAllFiles) {
+    form->m_laden_Click();
+    ASSERT_EQ(requests.size(), 1u);
+    const QStringList filters = requests[0].nameFilters;
+    ASSERT_EQ(filters.size(), 3);
+    auto lists = [&filters](int entry, const QString &name) {
+        const QString &filter = filters[entry];
+        const qsizetype open = filter.lastIndexOf(u'(');
+        const QStringList globs = filter.mid(open + 1).chopped(1).split(u' ');
+        return QDir::match(globs, name);
+    };
+    struct Case {
+        const char *name;
+        bool spec, readable, all;
+    };
+    const Case cases[] = {
+        {"urlaub.JPG", true, true, true},  {"scan.dib", true, true, true},
+        {"bild.png", false, true, true},   {"BILD.PNG", false, true, true},
+        {"notiz.txt", false, false, true}, {"ohne-endung", false, false, true},
+    };
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(lists(0, name), c.spec) << c.name;
+        EXPECT_EQ(lists(1, name), c.readable) << c.name;
+        EXPECT_EQ(lists(2, name), c.all) << c.name;
+    }
+    // Every format the loader reads, whatever the plugins on this machine are.
+    for (const QString &suffix : imaging::readablePictureSuffixes())
+        EXPECT_TRUE(lists(1, QStringLiteral("x.") + suffix)) << suffix.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "Form1.h"
 #include "FormCap.h"
+#include "HelpWindow.h"
 #include "Shell.h"
 #include "TemporaryConfigHome.h"
 #include "frmAbout.h"
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,26 @@ protected:
                 m_form.mnuShow->isVisible(), m_form.mnuHide->isVisible()};
     }
     void doubleClickIcon() { emit m_form.trayIcon()->activated(QSystemTrayIcon::DoubleClick); }
+
+    QString writeHelpFile() {
+        const QString help = m_config.path() + QStringLiteral("/quilma/help/quilma.htm");
+        QDir().mkpath(QFileInfo(help).path());
+        QFile file(help);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>Hilfe</p></body></html>");
+        return help;
+    }
+    HelpWindow *helpWindow() const { return m_form.findChild<HelpWindow *>(); }
+    // The help is shown in the program's own window, and no browser is asked.
+    void expectHelpShown(const QString &file) {
+        HelpWindow *window = helpWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Quilma-Hilfe"));
+        EXPECT_EQ(window->txtHelp->source(), QUrl::fromLocalFile(file));
+        EXPECT_TRUE(window->txtHelp->toPlainText().contains(QStringLiteral("Hilfe")));
+        EXPECT_TRUE(m_opened.isEmpty());
+    }
 
     TemporaryConfigHome m_config;
     Form1 m_form;
@@ -120,13 +142,14 @@ TEST_F(Form1Tray, TheHelpMenuOpensTheHelpAtItsTopicAndTheAboutBox) {
 
     // No help file anywhere: nothing happens, no message.
     m_form.m_hilfe->trigger();
-    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(helpWindow(), nullptr);
 
-    const QString help = m_config.path() + QStringLiteral("/quilma/help/quilma.htm");
-    QDir().mkpath(QFileInfo(help).path());
-    QFile(help).open(QIODevice::WriteOnly);
+    const QString help = writeHelpFile();
     m_form.m_hilfe->trigger();
-    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+    expectHelpShown(help);
+    // Asked again, the same window comes forward.
+    m_form.m_hilfe->trigger();
+    EXPECT_EQ(m_form.findChildren<HelpWindow *>().size(), 1);
 
     for (QAction *info : {m_form.m_info, m_form.mnuInfo}) {
         QString title;
@@ -155,11 +178,9 @@ TEST_F(Form1Tray, ACaptureAskedForWhileADialogIsOpenIsLeftOut) {
 }
 
 TEST_F(Form1Tray, TheEditorsHelpAndInfoOpenTheSameHelpAndAboutBox) {
-    const QString help = m_config.path() + QStringLiteral("/quilma/help/quilma.htm");
-    QDir().mkpath(QFileInfo(help).path());
-    QFile(help).open(QIODevice::WriteOnly);
+    const QString help = writeHelpFile();
     m_form.formCap()->m_hilfe->trigger();
-    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(help)});
+    expectHelpShown(help);
 
     QString title;
     QTimer::singleShot(0, [&title] {

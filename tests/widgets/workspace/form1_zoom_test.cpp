@@ -1,6 +1,7 @@
 #include "Form1.h"
 #include "PictureBox.h"
 #include "TemporaryConfigHome.h"
+#include "ZoomView.h"
 #include "cDIBSection.h"
 #include "snap.h"
 
@@ -54,6 +55,18 @@ protected:
     void zoomTo(int percent) {
         form->Slider1->setValue(percent);
         ASSERT_EQ(form->Slider1->value(), percent);
+    }
+
+    // The read-out's text fits in the label, the label in the window, and the slider
+    // stays clear of it and long enough to use.
+    void expectReadOutWhole() {
+        const QLabel &label = *form->Label1;
+        SCOPED_TRACE(label.text().toStdString());
+        EXPECT_GE(label.width(), label.sizeHint().width());
+        EXPECT_LE(label.geometry().right(), label.parentWidget()->width() - 1);
+        EXPECT_LE(label.parentWidget()->width(), form->width());
+        EXPECT_LT(form->Slider1->geometry().right(), label.x());
+        EXPECT_GE(form->Slider1->width(), label.parentWidget()->width() / 2);
     }
 
     TemporaryConfigHome m_config;
@@ -216,4 +229,17 @@ TEST_F(Form1Zoom, CaptureHelpShowsOrHidesTheFrameAndStoresTheStateAtOnce) {
     EXPECT_FALSE(form->m_zhilfe->isChecked());
     frameShown(false);
     EXPECT_EQ(stored(), QStringLiteral("0"));
+}
+
+// Also run with QT_SCALE_FACTOR 1.5 and 2, where the font's metrics come out differently.
+TEST_F(Form1Zoom, TheReadOutShowsLongValuesWholeBesideTheSlider) {
+    form->loadWorkspacePicture(patternImage(1280, 800));
+    zoomTo(200);
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("200 %  2560 px * 1600 px "));
+    expectReadOutWhole();
+
+    // As the zoom writes it (the widest picture cannot be made here).
+    form->Label1->setText(zoom::longestLabelText());
+    form->Label1->adjustSize();
+    expectReadOutWhole();
 }
