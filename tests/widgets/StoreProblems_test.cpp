@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "StoreProblemBoxes.h"
 #include "StoreProblems.h"
 
 #include <QApplication>
