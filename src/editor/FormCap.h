@@ -16,6 +16,7 @@ class PictureBox;
 class QAction;
 class QGroupBox;
 class QMenu;
+class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -59,6 +60,9 @@ public:
     // The main window, which the editor keeps docked on its left.
     void setDockPartner(QWidget *mainWindow) { m_partner = mainWindow; }
     void FMove();
+    // Sizes the window to the picture in kadO: grown for a larger one, scrolled beyond
+    // the screen. Runs whenever picS gets a new picture.
+    void fitToPicture();
 
     void Form_Load();
     void Form_Unload();
@@ -113,6 +117,7 @@ private:
     void PickColor(int x, int y, int button);
 
     QWidget *m_partner = nullptr;
+    QScrollArea *m_pictureView = nullptr;
     UndoHistory m_history;
     modDraw::PixelRect m_stepChanged;
     QColor m_chosenColour = Qt::black; // the colour dialog's value
