@@ -13,8 +13,7 @@ QPoint keepInside(QPoint wanted, QSize outer, const QRect &area) {
     return {x, y};
 }
 
-QPoint dockedPairInside(QPoint mainWanted, QSize mainOuter, QSize editorOuter,
-                        const QRect &area) {
+QPoint dockedPairInside(QPoint mainWanted, QSize mainOuter, QSize editorOuter, const QRect &area) {
     const QSize pair(mainOuter.width() + editorOuter.width(),
                      std::max(mainOuter.height(), editorOuter.height()));
     return keepInside(mainWanted, pair, area);

@@ -189,8 +189,8 @@ void FormCap::fitToPicture() {
     const int top = platform::twipsToPixelsY(1920);
     const int bannerHeight = platform::twipsToPixelsY(495);
     // Frame and menu bar as far as known: before the first showing, the frame is not.
-    const QSize around = frameGeometry().size() - geometry().size() +
-                         QSize(0, menuBar()->sizeHint().height());
+    const QSize around =
+        frameGeometry().size() - geometry().size() + QSize(0, menuBar()->sizeHint().height());
     const EditorLayout layout =
         layoutEditor(design, top, bannerHeight, kadO->size(), workAreaOf(this).size() - around);
     centralWidget()->setFixedSize(layout.client);

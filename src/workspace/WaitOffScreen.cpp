@@ -1,7 +1,7 @@
 #include "WaitOffScreen.h"
 
-#include <QGuiApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>

@@ -31,8 +31,8 @@ QPoint deviceOriginOnScreen(const QWidget *widget) {
     const QWidget *window = widget->window();
     const qreal ratio = window->devicePixelRatioF();
     const QPointF inWindow = QPointF(widget->mapTo(window, QPoint(0, 0))) * ratio;
-    const QPointF windowOrigin =
-        nativeWindowOrigin(window).value_or((QPointF(window->geometry().topLeft()) * ratio).toPoint());
+    const QPointF windowOrigin = nativeWindowOrigin(window).value_or(
+        (QPointF(window->geometry().topLeft()) * ratio).toPoint());
     // The backing store puts a widget at its scaled offset rounded to the nearest pixel.
     return windowOrigin.toPoint() + inWindow.toPoint();
 }

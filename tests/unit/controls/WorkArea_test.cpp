@@ -17,7 +17,8 @@ TEST(WorkArea, AWindowIsMovedNoFurtherThanNeededToLieInside) {
         {{-50, -50}, {0, 0}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(keepInside(c.wanted, outer, area), c.expected) << c.wanted.x() << "," << c.wanted.y();
+        EXPECT_EQ(keepInside(c.wanted, outer, area), c.expected)
+            << c.wanted.x() << "," << c.wanted.y();
 }
 
 TEST(WorkArea, AWindowLargerThanTheAreaKeepsItsTopLeftCornerInside) {

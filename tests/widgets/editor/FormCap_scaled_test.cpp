@@ -58,10 +58,9 @@ TEST(ScaledScreen, AClickOnAPicturePixelChangesExactlyThatPixel) {
         const QPointF inWindow = (QPointF(device) + QPointF(0.5, 0.5)) / ratio;
         const QPointF local = inWindow - QPointF(editor.picS->mapTo(&editor, QPoint(0, 0)));
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, local, inWindow, editor.picS->mapToGlobal(local),
-                              Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
+            QMouseEvent event(
+                type, local, inWindow, editor.picS->mapToGlobal(local), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(editor.picS, &event);
         }
         const QImage painted = editor.picS->image();
