@@ -52,7 +52,7 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     m_pictureView->setFrameShape(QFrame::NoFrame);
     m_pictureView->viewport()->setAutoFillBackground(false);
     kadO = new PictureBox(client);
-    kadO->setGeometry(platform::twipsToPixels(0, 1920, 2325, 1725));
+    kadO->resize(platform::twipsToPixels(0, 1920, 2325, 1725).size());
     m_pictureView->setWidget(kadO);
     kadO->hide();
     kadI = new PictureBox(kadO);
@@ -71,7 +71,8 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
 
     imgW = new PictureBox(client);
     imgW->setGeometry(platform::twipsToPixels(0, 5745, 3795, 495));
-    m_pictureView->setGeometry(0, kadO->y(), client->width(), imgW->y() - kadO->y());
+    const int pictureTop = platform::twipsToPixelsY(1920);
+    m_pictureView->setGeometry(0, pictureTop, client->width(), imgW->y() - pictureTop);
     imgW->setMouseTracking(true);
     imgW->installEventFilter(this);
 
@@ -185,6 +186,8 @@ void FormCap::closeEvent(QCloseEvent *event) {
 // A picture larger than the design's area widens and lengthens the window, up to what the
 // work area holds; the banner stays below the picture.
 void FormCap::fitToPicture() {
+    if (!imgW)
+        return; // still being built
     const QSize design = platform::twipsToPixels(0, 0, 3795, 6240).size();
     const int top = platform::twipsToPixelsY(1920);
     const int bannerHeight = platform::twipsToPixelsY(495);
