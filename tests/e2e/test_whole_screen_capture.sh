@@ -8,7 +8,8 @@ BUILD=${1:?build directory}
 . "$(dirname "$0")/tray-driver.sh"
 
 xs_noise_picture "$XS_DIR/noise.png"
-display -window root "$XS_DIR/noise.png"
+# display reports a failure even when it has set the root window's picture.
+display -window root "$XS_DIR/noise.png" || true
 
 start_quilma
 xdotool mousemove 5 5
@@ -20,9 +21,11 @@ for round in 1 2 3; do
     xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
     MAIN=$(main_window)
     xdotool mousemove 5 5
-    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
     printf '' | xclip -selection clipboard
-    xdotool key --window "$MAIN" alt+b g # "&Gesamten Bildschirm Capturen"
+    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    xs_wait '[ "$(xdotool getactivewindow 2>/dev/null)" = "$MAIN" ]' 5 ||
+        fail "round $round: the main window did not become active"
+    xdotool key alt+b g # "&Gesamten Bildschirm Capturen"
     xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
         fail "round $round: no picture on the clipboard"
     xclip -selection clipboard -t image/png -o >"$XS_DIR/grabbed.png"

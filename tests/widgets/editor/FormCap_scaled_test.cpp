@@ -16,7 +16,7 @@ constexpr QRgb White = 0xFFFFFFFF, Black = 0xFF000000, Marker = 0xFFFF0000;
 // only marker pixel of a white picture.
 QPoint shownAt(FormCap &editor, int x, int y) {
     const qreal ratio = editor.picS->image().devicePixelRatio();
-    QImage picture(60, 50, QImage::Format_RGB32);
+    QImage picture(60, 48, QImage::Format_RGB32);
     picture.fill(White);
     picture.setPixel(x, y, Marker);
     picture.setDevicePixelRatio(ratio);
@@ -39,7 +39,7 @@ TEST(ScaledScreen, AClickOnAPicturePixelChangesExactlyThatPixel) {
     snap::DrawColor = snap::ColorL = 0x000000;
     snap::PenWidth = 1.0;
     editor.picS->drawWidth = 1;
-    QImage start(60, 50, QImage::Format_RGB32);
+    QImage start(60, 48, QImage::Format_RGB32);
     start.fill(White);
     start.setDevicePixelRatio(ratio);
     const QSize size = start.deviceIndependentSize().toSize();
@@ -51,7 +51,7 @@ TEST(ScaledScreen, AClickOnAPicturePixelChangesExactlyThatPixel) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
 
     for (const QPoint pixel : {QPoint(0, 0), QPoint(1, 1), QPoint(10, 11), QPoint(31, 20),
-                               QPoint(58, 47), QPoint(59, 49)}) {
+                               QPoint(58, 46), QPoint(59, 47)}) {
         const QPoint device = shownAt(editor, pixel.x(), pixel.y());
         ASSERT_NE(device, QPoint(-1, -1)) << "pixel " << pixel.x() << "," << pixel.y();
         // The middle of that device pixel, as the window system reports it.
