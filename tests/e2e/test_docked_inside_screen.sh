@@ -37,7 +37,9 @@ for round in 1 2 3 4; do
     inside editor "$editor"
     read -r mx my mw _ <<<"$main"
     read -r ex ey _ _ <<<"$editor"
-    [ $((mx + mw)) = "$ex" ] && [ "$my" = "$ey" ] ||
+    # xwininfo leaves out the frames' one-pixel borders, which lie between the two.
+    gap=$((ex - mx - mw))
+    [ "$gap" -ge 0 ] && [ "$gap" -le 2 ] && [ "$my" = "$ey" ] ||
         fail "round $round: not docked: main window $main, editor $editor"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
