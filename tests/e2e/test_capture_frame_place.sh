@@ -15,7 +15,8 @@ xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
 MAIN=$(main_window)
 xclip -selection clipboard -t image/png -i "$XS_DIR/noise.png"
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
-xdotool key --window "$MAIN" ctrl+v
+xdotool key ctrl+v
+xdotool key alt+o z # "Capture/&Zoomhilfe" on: the frame is shown
 sleep 1
 
 # Black from x, y over w × h pixels of the picture $1.
@@ -28,7 +29,7 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     sleep 0.5
     import -window root "$XS_DIR/before.png"
     xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
-    xdotool key --window "$MAIN" alt+b c # "&Capture"
+    xdotool key alt+b c # "&Capture"
     xs_wait '[ -n "$(selection_window)" ]' 10 || fail "at $place: the selection did not open"
     sleep 0.3
     xdotool key Return
@@ -36,7 +37,7 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     EDITOR=$(editor_window)
     printf '' | xclip -selection clipboard
     xdotool windowactivate --sync "$EDITOR" 2>/dev/null || true
-    xdotool key --window "$EDITOR" ctrl+c # "&Kopieren"
+    xdotool key ctrl+c # "&Kopieren"
     xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
         fail "at $place: the editor did not copy its picture"
     xclip -selection clipboard -t image/png -o >"$XS_DIR/captured.png"
@@ -46,8 +47,10 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     convert "$XS_DIR/captured.png" -crop 116x116+6+6 +repage "$XS_DIR/inner.png"
     # Searched near the window only: a search of the whole screen takes minutes.
     convert "$XS_DIR/before.png" -crop "1400x1400+$px+$py" +repage "$XS_DIR/near.png"
-    at=$(locate_picture "$XS_DIR/near.png" "$XS_DIR/inner.png" "$XS_DIR") ||
+    at=$(locate_picture "$XS_DIR/near.png" "$XS_DIR/inner.png" "$XS_DIR") || {
+        [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
         fail "at $place: the captured pixels are not on the screen: $at"
+    }
     fx=$((${at%,*} + px - 6)) fy=$((${at#*,} + py - 6))
     # The frame covers the capture's border pixels, which the capture takes without it.
     all_black "$XS_DIR/before.png" $((fx + 10)) "$fy" 108 1 &&
