@@ -27,6 +27,8 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     xdotool windowmove --sync "$MAIN" "$px" "$py" 2>/dev/null || xdotool windowmove "$MAIN" "$px" "$py"
     xdotool mousemove 5 5
     sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$MAIN")"
+    px=$X py=$Y pw=$WIDTH ph=$HEIGHT # the client area, where the editor is not
     import -window root "$XS_DIR/before.png"
     xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
     xdotool key alt+b c # "&Capture"
@@ -43,20 +45,22 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     xclip -selection clipboard -t image/png -o >"$XS_DIR/captured.png"
     [ "$(identify -format '%wx%h' "$XS_DIR/captured.png")" = 128x128 ] ||
         fail "at $place: the captured picture is not 128 × 128"
-    # The picture inside the corner handles, found on the screen as it was before.
-    convert "$XS_DIR/captured.png" -crop 116x116+6+6 +repage "$XS_DIR/inner.png"
-    # Searched near the window only: a search of the whole screen takes minutes.
-    convert "$XS_DIR/before.png" -crop "1400x1400+$px+$py" +repage "$XS_DIR/near.png"
+    # The picture inside the corner handles, found on the screen as it was before. The
+    # handles reach 5 logical pixels into the frame: 10 screen pixels at scale 2.
+    convert "$XS_DIR/captured.png" -crop 104x104+12+12 +repage "$XS_DIR/inner.png"
+    # Searched in the main window only: a search of the whole screen takes minutes, and the
+    # editor beside it may show the same pixels from the capture before.
+    convert "$XS_DIR/before.png" -crop "${pw}x$ph+$px+$py" +repage "$XS_DIR/near.png"
     at=$(locate_picture "$XS_DIR/near.png" "$XS_DIR/inner.png" "$XS_DIR") || {
         [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
         fail "at $place: the captured pixels are not on the screen: $at"
     }
-    fx=$((${at%,*} + px - 6)) fy=$((${at#*,} + py - 6))
+    fx=$((${at%,*} + px - 12)) fy=$((${at#*,} + py - 12))
     # The frame covers the capture's border pixels, which the capture takes without it.
-    all_black "$XS_DIR/before.png" $((fx + 10)) "$fy" 108 1 &&
-        all_black "$XS_DIR/before.png" $((fx + 10)) $((fy + 127)) 108 1 &&
-        all_black "$XS_DIR/before.png" "$fx" $((fy + 10)) 1 108 &&
-        all_black "$XS_DIR/before.png" $((fx + 127)) $((fy + 10)) 1 108 || {
+    all_black "$XS_DIR/before.png" $((fx + 12)) "$fy" 104 1 &&
+        all_black "$XS_DIR/before.png" $((fx + 12)) $((fy + 127)) 104 1 &&
+        all_black "$XS_DIR/before.png" "$fx" $((fy + 12)) 1 104 &&
+        all_black "$XS_DIR/before.png" $((fx + 127)) $((fy + 12)) 1 104 || {
         [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
         fail "at $place: the frame is not on the border of the captured pixels at $fx,$fy"
     }
