@@ -59,6 +59,7 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     kadI->move(0, 0);
     picS = new PictureBox(kadI);
     picS->move(0, 0);
+    picS->setAutoSize(true);
     picS->setMouseTracking(true);
     picS->installEventFilter(this);
     // A new picture is a new start: what was painted on the last one cannot be undone.
@@ -200,6 +201,14 @@ void FormCap::fitToPicture() {
     m_pictureView->setGeometry(layout.pictureView);
     // The banner's next turn draws it on its new width.
     imgW->setGeometry(layout.banner);
+}
+
+void FormCap::showCapture(const QImage &picture) {
+    // The frames first: the new picture fits the window to kadO.
+    const QSize size = PictureBox::sizeShowingWhole(picture);
+    kadO->resize(size);
+    kadI->resize(size);
+    picS->setPicture(picture);
 }
 
 void FormCap::Timer1_Timer() {

@@ -63,6 +63,9 @@ public:
     // Sizes the window to the picture in kadO: grown for a larger one, scrolled beyond
     // the screen. Runs whenever picS gets a new picture.
     void fitToPicture();
+    // Takes a captured picture into the surface, each of its pixels on one screen pixel, and
+    // shows it whole.
+    void showCapture(const QImage &picture);
 
     void Form_Load();
     void Form_Unload();

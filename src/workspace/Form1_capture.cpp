@@ -113,11 +113,7 @@ void Form1::takeSelectionIntoEditor() {
     platform::ImageDC canvas(std::move(picture));
     platform::BitBlt(&canvas, 0, 0, snap::SelWidth, snap::SelHeight, selection.pic->hdc(),
                      snap::SelLeft, snap::SelTop);
-    const QSize size = canvas.image().deviceIndependentSize().toSize();
-    editor.picS->resize(size);
-    editor.kadO->resize(size);
-    editor.kadI->resize(size);
-    editor.picS->setPicture(canvas.image());
+    editor.showCapture(canvas.image());
 
     if (!snap::EditorShown)
         for (QAction *item : {editor.m_speichern, editor.m_wap, editor.m_copy})

@@ -68,12 +68,8 @@ protected:
     }
 
     void setPicture(const QImage &picture) {
-        const QSize size = picture.deviceIndependentSize().toSize();
-        m_editor->picS->resize(size);
-        m_editor->kadO->resize(size);
-        m_editor->kadI->resize(size);
         m_editor->kadO->show();
-        m_editor->picS->setPicture(picture);
+        m_editor->showCapture(picture);
     }
 
     // Mouse events as the surface gets them: the button that changed and those held.
