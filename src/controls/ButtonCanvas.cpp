@@ -1,6 +1,7 @@
 #include "ButtonCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 using namespace chameleon;
@@ -9,9 +10,21 @@ QRgb rgbOf(OleColor color) {
     return qRgb(redOf(color), greenOf(color), blueOf(color));
 }
 
+int ButtonCanvas::device(int at) const {
+    return int(std::lround(at * m_surface.devicePixelRatio()));
+}
+
+void ButtonCanvas::fillDevice(int left, int top, int right, int bottom, QRgb rgb) {
+    left = std::max(left, 0), right = std::min(right, m_surface.width());
+    top = std::max(top, 0), bottom = std::min(bottom, m_surface.height());
+    for (int y = top; y < bottom; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(m_surface.scanLine(y));
+        std::fill(row + std::min(left, right), row + right, rgb);
+    }
+}
+
 void ButtonCanvas::setPixel(int x, int y, OleColor color) {
-    if (m_surface.valid(x, y))
-        m_surface.setPixel(x, y, rgbOf(color));
+    fillDevice(device(x), device(y), device(x + 1), device(y + 1), rgbOf(color));
 }
 
 void ButtonCanvas::moveTo(int x, int y) {
@@ -44,13 +57,10 @@ void ButtonCanvas::line(int x0, int y0, int x1, int y1, OleColor color) {
 }
 
 void ButtonCanvas::fill(const PixelRect &rect, OleColor color) {
-    const QRgb rgb = rgbOf(color);
-    const int left = std::max(rect.left, 0), right = std::min(rect.right, m_surface.width());
-    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, m_surface.height());
-    for (int y = top; y < bottom; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(m_surface.scanLine(y));
-        std::fill(row + std::min(left, right), row + right, rgb);
-    }
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    fillDevice(device(rect.left), device(rect.top), device(rect.right), device(rect.bottom),
+               rgbOf(color));
 }
 
 void ButtonCanvas::outline(const PixelRect &rect, OleColor color) {
@@ -76,8 +86,10 @@ void ButtonCanvas::focusRect(const PixelRect &rect) {
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
     const auto invert = [this](int x, int y) {
-        if (m_surface.valid(x, y))
-            m_surface.setPixel(x, y, m_surface.pixel(x, y) ^ 0x00FFFFFF);
+        for (int dy = device(y); dy < device(y + 1); ++dy)
+            for (int dx = device(x); dx < device(x + 1); ++dx)
+                if (m_surface.valid(dx, dy))
+                    m_surface.setPixel(dx, dy, m_surface.pixel(dx, dy) ^ 0x00FFFFFF);
     };
     // Walk the outline once so that corners are inverted a single time.
     int step = 0;

@@ -7,7 +7,9 @@
 
 // Drawing on the button's surface the way the platform's pen and rectangle calls draw:
 // whole pixels, no smoothing; a line leaves out its end point, a rectangle its right column
-// and bottom row.
+// and bottom row. Coordinates are the button's pixels; on a surface of a higher device pixel
+// ratio each of them is a block of device pixels, and text drawn there is as sharp as the
+// screen.
 class ButtonCanvas {
 public:
     explicit ButtonCanvas(QImage &surface) : m_surface(surface) {}
@@ -26,6 +28,10 @@ public:
     void focusRect(const chameleon::PixelRect &rect);
 
 private:
+    // The device pixels that cover button pixels [from, to).
+    int device(int at) const;
+    void fillDevice(int left, int top, int right, int bottom, QRgb rgb);
+
     QImage &m_surface;
     int m_x = 0, m_y = 0;
 };

@@ -3,6 +3,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <cmath>
+
 class PictureBox::SurfaceDC final : public platform::DeviceContext {
 public:
     explicit SurfaceDC(PictureBox &box) : m_box(box) {}
@@ -31,10 +33,15 @@ void PictureBox::setBackColor(const QColor &color) {
 void PictureBox::setPicture(const QImage &picture) {
     m_picture = picture;
     if (m_autoSize && !picture.isNull())
-        resize(picture.deviceIndependentSize().toSize());
+        resize(sizeShowingWhole(picture));
     rebuildSurface();
     update();
     emit pictureChanged();
+}
+
+QSize PictureBox::sizeShowingWhole(const QImage &picture) {
+    const QSizeF size = picture.deviceIndependentSize();
+    return {int(std::ceil(size.width() - 1e-9)), int(std::ceil(size.height() - 1e-9))};
 }
 
 platform::DeviceContext *PictureBox::hdc() {
@@ -43,7 +50,9 @@ platform::DeviceContext *PictureBox::hdc() {
 
 void PictureBox::rebuildSurface() {
     const qreal dpr = m_picture.isNull() ? devicePixelRatioF() : m_picture.devicePixelRatio();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
+    const QSize pixels = m_autoSize && !m_picture.isNull()
+                             ? m_picture.size()
+                             : (QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1));
     QImage surface(pixels, QImage::Format_RGB32);
     surface.setDevicePixelRatio(dpr);
     surface.fill(m_backColor);
@@ -64,6 +73,9 @@ void PictureBox::resizeEvent(QResizeEvent *) {
 
 void PictureBox::paintEvent(QPaintEvent *event) {
     QPainter p(this);
+    // Past a surface that ends inside a logical pixel, the back colour.
+    if (!QRectF(QPointF(0, 0), m_image.deviceIndependentSize()).contains(event->rect()))
+        p.fillRect(event->rect(), m_backColor);
     p.drawImage(event->rect(), m_image,
                 QRectF(QPointF(event->rect().topLeft()) * m_image.devicePixelRatio(),
                        QSizeF(event->rect().size()) * m_image.devicePixelRatio()));

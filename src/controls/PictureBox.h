@@ -18,8 +18,12 @@ public:
     void setBackColor(const QColor &color);
     QColor backColor() const { return m_backColor; }
 
-    // The box sizes itself to each new picture when set.
+    // When set, the box sizes itself to show each new picture whole, and its drawing surface
+    // holds exactly the picture's pixels, also where a scaled screen needs part of a logical
+    // pixel more for them.
     void setAutoSize(bool on) { m_autoSize = on; }
+    // The box size that shows all of the picture's pixels: its logical size rounded up.
+    static QSize sizeShowingWhole(const QImage &picture);
 
     // Replaces the picture; the drawing surface starts again from it.
     void setPicture(const QImage &picture);

@@ -196,5 +196,5 @@ private:
     QChar m_accessKey;
     int m_shortcutId = 0;
     QImage m_background; // look 11
-    QImage m_surface;    // what is drawn, one pixel per pixel of the button
+    QImage m_surface;    // what is drawn, at the screen's device pixel ratio
 };

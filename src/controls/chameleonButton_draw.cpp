@@ -98,7 +98,9 @@ void chameleonButton::copyParentBackground() {
         m_background = QImage();
         return;
     }
-    m_background = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = devicePixelRatioF();
+    m_background = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_background.setDevicePixelRatio(ratio);
     m_background.fill(parent->palette().color(parent->backgroundRole()));
     // The parent alone, without this button or its siblings on top.
     parent->render(&m_background, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
@@ -139,8 +141,13 @@ void chameleonButton::Redraw(int state, bool force) {
         return;
     m_lastState = state;
     m_lastCaption = m_caption;
-    if (m_surface.size() != QSize(Wi, He))
-        m_surface = QImage(Wi, He, QImage::Format_ARGB32_Premultiplied);
+    // At the screen's resolution, so that a scaled screen shows the caption sharp.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(Wi, He) * ratio).toSize();
+    if (m_surface.size() != pixels || m_surface.devicePixelRatio() != ratio) {
+        m_surface = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_surface.setDevicePixelRatio(ratio);
+    }
     m_surface.fill(Qt::transparent);
 
     const bool overColours = m_hovering && m_colorScheme == 2;
@@ -159,8 +166,7 @@ void chameleonButton::Redraw(int state, bool force) {
 void chameleonButton::paintEvent(QPaintEvent *) {
     if (m_surface.isNull())
         return;
-    // Whole device pixels per button pixel: at a scale factor of 2 every pixel becomes a
-    // block of four, never a blend.
+    // The surface has the screen's resolution: one device pixel per device pixel.
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(0, 0, Wi, He), m_surface);

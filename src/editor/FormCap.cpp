@@ -1,12 +1,14 @@
 #include "FormCap.h"
 
 #include "AdBanner.h"
+#include "EditorLayout.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
 #include "Screen.h"
 #include "Settings.h"
 #include "WindowStyle.h"
+#include "WorkArea.h"
 #include "snap.h"
 
 #include <QColorDialog>
@@ -15,6 +17,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -45,13 +48,19 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     setCentralWidget(client);
     buildTools(client);
 
+    // The picture lies in a view that scrolls only a picture larger than the screen allows.
+    m_pictureView = new QScrollArea(client);
+    m_pictureView->setFrameShape(QFrame::NoFrame);
+    m_pictureView->viewport()->setAutoFillBackground(false);
     kadO = new PictureBox(client);
-    kadO->setGeometry(platform::twipsToPixels(0, 1920, 2325, 1725));
+    kadO->resize(platform::twipsToPixels(0, 1920, 2325, 1725).size());
+    m_pictureView->setWidget(kadO);
     kadO->hide();
     kadI = new PictureBox(kadO);
     kadI->move(0, 0);
     picS = new PictureBox(kadI);
     picS->move(0, 0);
+    picS->setAutoSize(true);
     picS->setMouseTracking(true);
     picS->installEventFilter(this);
     // A new picture is a new start: what was painted on the last one cannot be undone.
@@ -59,10 +68,13 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
         m_history.clear();
         m_stepChanged = {};
         updateUndoItems();
+        fitToPicture();
     });
 
     imgW = new PictureBox(client);
     imgW->setGeometry(platform::twipsToPixels(0, 5745, 3795, 495));
+    const int pictureTop = platform::twipsToPixelsY(1920);
+    m_pictureView->setGeometry(0, pictureTop, client->width(), imgW->y() - pictureTop);
     imgW->setMouseTracking(true);
     imgW->installEventFilter(this);
 
@@ -177,6 +189,33 @@ void FormCap::closeEvent(QCloseEvent *event) {
     QMainWindow::closeEvent(event);
 }
 
+// A picture larger than the design's area widens and lengthens the window, up to what the
+// work area holds; the banner stays below the picture.
+void FormCap::fitToPicture() {
+    if (!imgW)
+        return; // still being built
+    const QSize design = platform::twipsToPixels(0, 0, 3795, 6240).size();
+    const int top = platform::twipsToPixelsY(1920);
+    const int bannerHeight = platform::twipsToPixelsY(495);
+    // Frame and menu bar as far as known: before the first showing, the frame is not.
+    const QSize around =
+        frameGeometry().size() - geometry().size() + QSize(0, menuBar()->sizeHint().height());
+    const EditorLayout layout =
+        layoutEditor(design, top, bannerHeight, kadO->size(), workAreaOf(this).size() - around);
+    centralWidget()->setFixedSize(layout.client);
+    m_pictureView->setGeometry(layout.pictureView);
+    // The banner's next turn draws it on its new width.
+    imgW->setGeometry(layout.banner);
+}
+
+void FormCap::showCapture(const QImage &picture) {
+    // The frames first: the new picture fits the window to kadO.
+    const QSize size = PictureBox::sizeShowingWhole(picture);
+    kadO->resize(size);
+    kadI->resize(size);
+    picS->setPicture(picture);
+}
+
 void FormCap::Timer1_Timer() {
     QImage box(imgW->image().size(), QImage::Format_RGB32);
     box.setDevicePixelRatio(imgW->image().devicePixelRatio());
@@ -203,10 +242,19 @@ void FormCap::imgW_Click() {
 void FormCap::FMove() {
     if (!m_partner || m_partner->windowState() != Qt::WindowNoState)
         return;
+    // A shown pair never leaves the work area, as when the main window leads.
     const QRect frame = frameGeometry();
-    m_partner->move(frame.x() - m_partner->frameGeometry().width(), frame.y());
-    LastLeft = frame.x();
-    LastTop = frame.y();
+    const QSize partner = m_partner->frameGeometry().size();
+    const QPoint wanted(frame.x() - partner.width(), frame.y());
+    const QPoint at = isVisible() && m_partner->isVisible()
+                          ? dockedPairInside(wanted, partner, frame.size(), workAreaOf(this))
+                          : wanted;
+    const QPoint own(at.x() + partner.width(), at.y());
+    if (own != frame.topLeft())
+        move(own);
+    m_partner->move(at);
+    LastLeft = own.x();
+    LastTop = own.y();
 }
 
 void FormCap::TimerF_Timer() {
@@ -324,8 +372,12 @@ bool FormCap::eventFilter(QObject *watched, QEvent *event) {
         return QMainWindow::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (watched == picS) {
-        // Positions in the surface's own pixels, also on a scaled screen.
-        const QPointF at = mouse->position() * picS->image().devicePixelRatio();
+        // Positions in the surface's own pixels, also on a scaled screen, where the surface
+        // starts at its offset in the window rounded to whole device pixels: the mouse is
+        // measured from the same place, not from a scaled logical position.
+        const qreal ratio = picS->image().devicePixelRatio();
+        const QPointF origin = QPointF(picS->mapTo(this, QPoint(0, 0))) * ratio;
+        const QPointF at = mouse->position() * ratio + origin - QPointF(origin.toPoint());
         const int x = int(std::floor(at.x())), y = int(std::floor(at.y()));
         if (type == QEvent::MouseButtonPress)
             picS_MouseDown(buttonNumber(mouse->button()), x, y);

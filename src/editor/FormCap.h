@@ -17,6 +17,7 @@ class PictureBox;
 class QAction;
 class QGroupBox;
 class QMenu;
+class QScrollArea;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -61,6 +62,12 @@ public:
     // The main window, which the editor keeps docked on its left.
     void setDockPartner(QWidget *mainWindow) { m_partner = mainWindow; }
     void FMove();
+    // Sizes the window to the picture in kadO: grown for a larger one, scrolled beyond
+    // the screen. Runs whenever picS gets a new picture.
+    void fitToPicture();
+    // Takes a captured picture into the surface, each of its pixels on one screen pixel, and
+    // shows it whole.
+    void showCapture(const QImage &picture);
 
     void Form_Load();
     void Form_Unload();
@@ -121,6 +128,7 @@ private:
     void pictureSaved(const QString &path);
 
     QWidget *m_partner = nullptr;
+    QScrollArea *m_pictureView = nullptr;
     UndoHistory m_history;
     modDraw::PixelRect m_stepChanged;
     QColor m_chosenColour = Qt::black; // the colour dialog's value

@@ -11,6 +11,7 @@
 #include "Settings.h"
 #include "Webcam.h"
 #include "WindowStyle.h"
+#include "WorkArea.h"
 #include "ZoomView.h"
 #include "cDIBSection.h"
 #include "frmFullScr.h"
@@ -251,10 +252,18 @@ void Form1::centreHorizontally() {
 void Form1::FMove() {
     if (!m_formCap || m_formCap->windowState() != Qt::WindowNoState)
         return;
+    // A shown pair never leaves the work area: a title bar above the screen cannot be
+    // grabbed. A hidden editor only follows.
     const QRect frame = frameGeometry();
-    m_formCap->move(frame.x() + frame.width(), frame.y());
-    LastLeft = frame.x();
-    LastTop = frame.y();
+    const QPoint at = isVisible() && m_formCap->isVisible()
+                          ? dockedPairInside(frame.topLeft(), frame.size(),
+                                             m_formCap->frameGeometry().size(), workAreaOf(this))
+                          : frame.topLeft();
+    if (at != frame.topLeft())
+        move(at);
+    m_formCap->move(at.x() + frame.width(), at.y());
+    LastLeft = at.x();
+    LastTop = at.y();
 }
 
 void Form1::TimerF_Timer() {

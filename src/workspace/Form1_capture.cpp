@@ -7,6 +7,8 @@
 #include "PictureBox.h"
 #include "PixelMemory.h"
 #include "ScreenGrabber.h"
+#include "WaitOffScreen.h"
+#include "WindowOnScreen.h"
 #include "frmFullScr.h"
 #include "snap.h"
 
@@ -26,12 +28,11 @@ void processPendingEvents(int passes) {
 
 } // namespace
 
-// Where the capture frame is on the screen, in physical pixels. The picture area's origin
-// stands for the window's fixed border and caption offsets; the scroll position does not
-// count.
+// Where the capture frame is on the screen, in physical pixels; the scroll position of the
+// view does not count.
 QPoint Form1::captureFrameOnScreen() const {
-    const QPointF origin = Picture1->mapToGlobal(QPointF(0, 0)) + QPointF(Imgh->pos());
-    return (origin * devicePixelRatioF()).toPoint();
+    const QPointF scrolled = QPointF(picImage->pos()) * devicePixelRatioF();
+    return deviceOriginOnScreen(Imgh) - scrolled.toPoint();
 }
 
 void Form1::m_cap_Click() {
@@ -49,6 +50,7 @@ void Form1::m_cap_Click() {
 void Form1::m_vcap_Click() {
     platform::setScreenMousePointer(platform::vbHourglass);
     setWindowState(Qt::WindowMinimized);
+    waitOffScreen(this);
     if (!captureRegion())
         setWindowState(Qt::WindowNoState); // the selection window did not run to restore it
     if (!snap::RegionConfirmed)
@@ -111,11 +113,7 @@ void Form1::takeSelectionIntoEditor() {
     platform::ImageDC canvas(std::move(picture));
     platform::BitBlt(&canvas, 0, 0, snap::SelWidth, snap::SelHeight, selection.pic->hdc(),
                      snap::SelLeft, snap::SelTop);
-    const QSize size = canvas.image().deviceIndependentSize().toSize();
-    editor.picS->resize(size);
-    editor.kadO->resize(size);
-    editor.kadI->resize(size);
-    editor.picS->setPicture(canvas.image());
+    editor.showCapture(canvas.image());
 
     if (!snap::EditorShown)
         for (QAction *item : {editor.m_speichern, editor.m_wap, editor.m_copy})

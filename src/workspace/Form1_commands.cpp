@@ -5,6 +5,7 @@
 
 #include "CaptureDesktop.h"
 #include "MousePointer.h"
+#include "WaitOffScreen.h"
 #include "frmSize.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 void Form1::m_gesCap_Click() {
     setWindowState(Qt::WindowMinimized);
     platform::setScreenMousePointer(platform::vbHourglass);
+    waitOffScreen(this);
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     // An unreadable screen has been reported; a black picture is not pasted in its place.

@@ -5,13 +5,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 editor_window() { xdotool search --onlyvisible --name '^Capturebild' 2>/dev/null | head -n1; }
 about_window() { xdotool search --onlyvisible --name '^Info zu Quilma$' 2>/dev/null | head -n1; }
-# The selection window: the program's window as large as the screen.
+# The selection window: the program's window that covers the screen. At scale 1.5 its
+# logical size, rounded up, reaches a pixel past the screen's edge.
 selection_window() {
-    local screen w
-    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    local sw sh w WINDOW X Y WIDTH HEIGHT SCREEN
+    read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
     for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "${WIDTH}x${HEIGHT}" = "$screen" ] && echo "$w" && return
+        [ "$X,$Y" = 0,0 ] && [ "$WIDTH" -ge "$sw" ] && [ "$HEIGHT" -ge "$sh" ] &&
+            [ "$WIDTH" -le $((sw + 1)) ] && [ "$HEIGHT" -le $((sh + 1)) ] && echo "$w" && return
     done
 }
 visible_quilma_windows() { xs_visible_windows quilma; }

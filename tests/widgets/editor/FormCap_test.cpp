@@ -21,6 +21,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,12 +75,8 @@ protected:
     }
 
     void setPicture(const QImage &picture) {
-        const QSize size = picture.deviceIndependentSize().toSize();
-        m_editor->picS->resize(size);
-        m_editor->kadO->resize(size);
-        m_editor->kadI->resize(size);
         m_editor->kadO->show();
-        m_editor->picS->setPicture(picture);
+        m_editor->showCapture(picture);
     }
 
     // Mouse events as the surface gets them: the button that changed and those held.
@@ -578,4 +577,31 @@ TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
     // The bold title's font is not loaded for an editor nobody has seen.
     EXPECT_TRUE(m_editor->Frame1->font().bold());
     EXPECT_FALSE(neverShown.Frame1->font().bold());
+}
+
+TEST_F(Editor, APictureTallerThanTheDesignIsShownWholeAboveTheBanner) {
+    QImage tall(240, 320, QImage::Format_RGB32);
+    tall.fill(Qt::white);
+    setPicture(tall);
+    QWidget *client = m_editor->centralWidget();
+    const QRect shown(m_editor->picS->mapTo(client, QPoint(0, 0)), m_editor->picS->size());
+    EXPECT_TRUE(client->rect().contains(shown));
+    EXPECT_GT(m_editor->imgW->geometry().top(), shown.bottom());
+    EXPECT_EQ(m_editor->imgW->geometry().bottom(), client->rect().bottom());
+}
+
+TEST_F(Editor, APictureLargerThanTheScreenIsScrolledInAWindowThatFitsOnIt) {
+    QImage huge(2000, 1500, QImage::Format_RGB32);
+    huge.fill(Qt::white);
+    setPicture(huge);
+    QCoreApplication::processEvents();
+    const QRect area = m_editor->screen()->availableGeometry();
+    EXPECT_LE(m_editor->frameGeometry().width(), area.width());
+    EXPECT_LE(m_editor->frameGeometry().height(), area.height());
+    auto *view = m_editor->findChild<QScrollArea *>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+    // The banner stays below the view, inside the window.
+    EXPECT_GT(m_editor->imgW->geometry().top(), view->geometry().bottom());
 }
