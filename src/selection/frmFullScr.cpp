@@ -62,12 +62,29 @@ QString SelectionPicture::hintText() {
     return QStringLiteral("Enter=Auswahl, ESC=Abbruch");
 }
 
-QRect SelectionPicture::hintRect() const {
+QRect SelectionPicture::labelRect(const QPoint &topLeft, const QString &text) const {
     const QFontMetrics metrics(hintFont());
-    const QSizeF logical(metrics.horizontalAdvance(hintText()) + 6, metrics.height() + 2);
-    return QRect(hintPosition(m_selection.frame()),
-                 QSize(int(std::ceil(logical.width() * ratio())),
-                       int(std::ceil(logical.height() * ratio()))));
+    const QSizeF logical(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+    return QRect(topLeft, QSize(int(std::ceil(logical.width() * ratio())),
+                                int(std::ceil(logical.height() * ratio()))));
+}
+
+QRect SelectionPicture::hintRect() const {
+    return labelRect(hintPosition(m_selection.frame()), hintText());
+}
+
+QString SelectionPicture::readoutText() const {
+    const QRect frame = m_selection.frame();
+    return QStringLiteral("X %1, Y %2, %3 × %4 px")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
+QRect SelectionPicture::readoutRect() const {
+    const QRect hint = hintRect();
+    return labelRect(QPoint(hint.x(), hint.y() + hint.height()), readoutText());
 }
 
 QRegion SelectionPicture::overlayRegion() const {
@@ -78,6 +95,7 @@ QRegion SelectionPicture::overlayRegion() const {
     for (int i = 0; i < 4; ++i)
         region += toLogical(handleRect(frame, i), ratio()).toAlignedRect();
     region += toLogical(hintRect(), ratio()).toAlignedRect();
+    region += toLogical(readoutRect(), ratio()).toAlignedRect();
     return region;
 }
 
@@ -121,12 +139,17 @@ void SelectionPicture::paintOverlay(QPainter &p) const {
     }
     p.restore();
 
-    // The hint's text scales with the screen like any other text.
-    const QRectF hint = toLogical(hintRect(), ratio());
-    p.fillRect(hint, HintBack);
+    paintLabel(p, hintRect(), hintText());
+    paintLabel(p, readoutRect(), readoutText());
+}
+
+// The labels' text scales with the screen like any other text.
+void SelectionPicture::paintLabel(QPainter &p, const QRect &physical, const QString &text) const {
+    const QRectF label = toLogical(physical, ratio());
+    p.fillRect(label, HintBack);
     p.setPen(Qt::black);
     p.setFont(hintFont());
-    p.drawText(hint, Qt::AlignCenter, hintText());
+    p.drawText(label, Qt::AlignCenter, text);
 }
 
 } // namespace selection
@@ -201,7 +224,7 @@ frmFullScr::~frmFullScr() = default;
 
 void frmFullScr::setFramePosition(int left, int top) {
     m_selection.moveFrameTo(QPoint(left, top));
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::coverDesktop(const QRect &desktop) {
@@ -247,7 +270,7 @@ void frmFullScr::prepareWindow() {
 
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
-    pic->refreshOverlay();
+    refreshOverlay();
     unsetCursor();
     platform::setScreenMousePointer(platform::vbDefault);
     if (snap::HideOnActivate) {
@@ -291,7 +314,7 @@ void frmFullScr::Form_KeyDown(int keyCode, int shift) {
     if (keyCode == selection::vbKeyF1)
         showHelp();
     m_selection.keyDown(keyCode, shift);
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::showHelp() {
@@ -367,20 +390,25 @@ QPointF frmFullScr::physicalPosition(const QMouseEvent *event) const {
 void frmFullScr::pic_MouseDown(const QPointF &p) {
     m_selection.mouseDown(p);
     updatePointer();
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::pic_MouseMove(const QPointF &p) {
     if (!m_selection.dragging())
         return;
     m_selection.mouseMove(p);
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::pic_MouseUp() {
     m_selection.mouseUp();
     updatePointer();
+    refreshOverlay();
+}
+
+void frmFullScr::refreshOverlay() {
     pic->refreshOverlay();
+    setWindowTitle(QStringLiteral("Quilma – ") + pic->readoutText());
 }
 
 void frmFullScr::updatePointer() {

@@ -31,6 +31,10 @@ public:
     // The hint label's caption and where it stands (physical pixels).
     static QString hintText();
     QRect hintRect() const;
+    // The read-out of the frame's place and size in screen pixels, and where it stands:
+    // under the hint, so that it never covers the frame either.
+    QString readoutText() const;
+    QRect readoutRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,6 +43,9 @@ private:
     qreal ratio() const { return devicePixelRatioF(); }
     QRegion overlayRegion() const;
     void paintOverlay(QPainter &p) const;
+    // A label of the hint's font at `topLeft` (physical pixels), sized for `text`.
+    QRect labelRect(const QPoint &topLeft, const QString &text) const;
+    void paintLabel(QPainter &p, const QRect &physical, const QString &text) const;
 
     const FrameSelection &m_selection;
     platform::ImageDC m_dc;
@@ -102,6 +109,8 @@ private:
     void pic_MouseMove(const QPointF &p);
     void pic_MouseUp();
     void updatePointer();
+    // Redraws the frame's overlay; the title carries the read-out for tools that read it.
+    void refreshOverlay();
     QPointF physicalPosition(const QMouseEvent *event) const;
 
     selection::FrameSelection m_selection;
