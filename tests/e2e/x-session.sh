@@ -92,7 +92,7 @@ xs_start_and_capture() {
     xdotool mousemove --window "$icon" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
     xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
-    xdotool key Up Up Return # "Capture"
+    xdotool key Up Up Up Up Return # "Capture"
     sleep 0.5
     xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
     sleep 0.2
