@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -190,7 +191,7 @@ const QString HelpText = QStringLiteral(
     "Der Rahmen zeigt den Ausschnitt, der zum Bild wird.\n\n"
     "Verschieben: in den Rahmen klicken und mit gedrückter Maustaste ziehen, oder mit den "
     "Pfeiltasten um ein Pixel (mit Umschalt um zehn Pixel); Bild auf, Bild ab, Pos1 und "
-    "Ende verschieben schräg.\n\n"
+    "Ende verschieben schräg. G öffnet ein Feld für die Stelle als X,Y.\n\n"
     "Enter übernimmt den Ausschnitt, ESC bricht ab.");
 
 } // namespace
@@ -297,6 +298,10 @@ void frmFullScr::changeEvent(QEvent *event) {
 
 void frmFullScr::hideEvent(QHideEvent *event) {
     releaseKeyboard();
+    if (m_positionField) {
+        m_positionField->releaseKeyboard();
+        m_positionField->hide();
+    }
     m_lostActivation = false;
     if (m_modal)
         m_modal->quit();
@@ -304,10 +309,55 @@ void frmFullScr::hideEvent(QHideEvent *event) {
 }
 
 void frmFullScr::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_G && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        openPositionField();
+        return;
+    }
     const int code = vbKeyCode(event->key());
     Form_KeyDown(code, shiftState(event->modifiers()));
     if (code == selection::vbKeyEscape || code == selection::vbKeyReturn)
         Form_KeyPress(code);
+}
+
+void frmFullScr::openPositionField() {
+    if (!m_positionField) {
+        m_positionField = new QLineEdit(this);
+        m_positionField->setPlaceholderText(QStringLiteral("X,Y"));
+        m_positionField->installEventFilter(this);
+    }
+    const QRect frame = m_selection.frame();
+    m_positionField->setText(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y()));
+    m_positionField->selectAll();
+    // Over the read-out, which it replaces while open.
+    const qreal ratio = devicePixelRatioF();
+    const QRect readout = pic->readoutRect();
+    const QSize hint = m_positionField->sizeHint();
+    m_positionField->setGeometry(int(readout.x() / ratio), int(readout.y() / ratio),
+                                 std::max(hint.width(), int(readout.width() / ratio)),
+                                 hint.height());
+    m_positionField->show();
+    m_positionField->raise();
+    m_positionField->setFocus();
+    // The keys that this window holds go to the field while it is open.
+    if (isVisible())
+        m_positionField->grabKeyboard();
+}
+
+void frmFullScr::takeTypedPosition() {
+    const std::optional<QPoint> typed = selection::typedPosition(m_positionField->text());
+    if (!typed)
+        return;
+    m_selection.moveFrameInside(*typed);
+    closePositionField();
+    refreshOverlay();
+}
+
+void frmFullScr::closePositionField() {
+    m_positionField->releaseKeyboard();
+    m_positionField->hide();
+    setFocus();
+    if (isVisible())
+        grabKeyboard();
 }
 
 void frmFullScr::Form_KeyDown(int keyCode, int shift) {
@@ -352,6 +402,17 @@ void frmFullScr::Form_KeyPress(int keyAscii) {
 }
 
 bool frmFullScr::eventFilter(QObject *watched, QEvent *event) {
+    // Enter and Esc belong to the field while it is open, not to the selection.
+    if (watched == m_positionField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            takeTypedPosition();
+        else if (key == Qt::Key_Escape)
+            closePositionField();
+        else
+            return false;
+        return true;
+    }
     const bool mouse =
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;

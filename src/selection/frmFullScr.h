@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QLineEdit;
 class QMouseEvent;
 
 namespace selection {
@@ -85,6 +86,10 @@ public:
     // a new one.
     void releaseSurface();
 
+    // G: the field where the frame's place is typed as "X,Y", over the read-out; null
+    // until first opened.
+    QLineEdit *positionField() const { return m_positionField; }
+
     // Makes the hidden window's native window ahead of the first capture (but not its drawing
     // surface), so that the capture finds it ready.
     void prepareWindow();
@@ -105,6 +110,10 @@ private:
     void Form_KeyDown(int keyCode, int shift);
     void Form_KeyPress(int keyAscii);
     void showHelp();
+    void openPositionField();
+    // Enter in the field: a valid place moves the frame and closes it.
+    void takeTypedPosition();
+    void closePositionField();
     void pic_MouseDown(const QPointF &p);
     void pic_MouseMove(const QPointF &p);
     void pic_MouseUp();
@@ -115,6 +124,7 @@ private:
 
     selection::FrameSelection m_selection;
     QEventLoop *m_modal = nullptr;
+    QLineEdit *m_positionField = nullptr;
     bool m_lostActivation = false;
     // The pointer as the window received it: the widget's copy is rounded to whole
     // device-independent pixels, which loses screen pixels at a ratio above 1.
