@@ -11,19 +11,6 @@ BUILD=${1:?build directory}
 xs_position_root "$XS_DIR/position.png" || fail "the root does not show the position picture"
 start_quilma
 
-# Copies the editor's picture to $1.
-copy_editor_picture() {
-    local editor
-    xs_wait '[ -n "$(editor_window)" ]' 10 || fail "the editor did not open"
-    editor=$(editor_window)
-    printf '' | xclip -selection clipboard
-    xdotool windowactivate --sync "$editor" 2>/dev/null || true
-    xdotool key ctrl+c # "&Kopieren"
-    xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
-        fail "the editor did not copy its picture"
-    xclip -selection clipboard -t image/png -o >"$1"
-}
-
 "$QUILMA" --capture >>"$XS_DIR/second.out" 2>&1 || fail "--capture did not reach the program"
 xs_wait '[ -n "$(selection_window)" ]' 10 || fail "the selection window did not open"
 SELECTION=$(selection_window)

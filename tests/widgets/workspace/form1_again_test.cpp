@@ -74,19 +74,10 @@ TEST_F(Form1Again, TheLastFrameIsTakenAgainFromTheNewScreenWithoutTheSelection) 
     second.Form_Load();
     EXPECT_EQ(frmFullScr::instance().shpBox().topLeft(), QPoint(33, 47))
         << "the selection starts where the last one ended";
-    bool selectionShown = false;
-    QTimer guard; // a selection that shows anyway is left, so that the test ends
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (frmFullScr::instance().isVisible()) {
-            selectionShown = true;
-            QTest::keyClick(&frmFullScr::instance(), Qt::Key_Escape);
-        }
-    });
-    guard.start(10);
+    SelectionShownGuard guard;
     second.mnuCaptureLast->trigger();
-    guard.stop();
 
-    EXPECT_FALSE(selectionShown);
+    EXPECT_FALSE(guard.shown());
     EXPECT_TRUE(second.formCap()->isVisible());
     EXPECT_TRUE(second.isVisible()) << "like a confirmed tray capture";
     EXPECT_EQ(second.formCap()->windowTitle(), QStringLiteral("Capturebild 128 * 128 px"));
