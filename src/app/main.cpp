@@ -55,8 +55,13 @@ int main(int argc, char **argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::SingleInstance instance(QStringLiteral("quilma"));
-    switch (instance.start(capture ? platform::SingleInstance::CaptureRequest
-                                   : platform::SingleInstance::ShowRequest)) {
+    QByteArray request = platform::SingleInstance::ShowRequest;
+    if (capture) {
+        request = platform::SingleInstance::CaptureRequest;
+        if (const QString options = captureOptions(line); !options.isEmpty())
+            request += ' ' + options.toUtf8();
+    }
+    switch (instance.start(request)) {
     case platform::SingleInstance::Outcome::Delivered:
         return 0;
     case platform::SingleInstance::Outcome::Failed:
@@ -90,18 +95,26 @@ int main(int argc, char **argv) {
     // A start that came while this one was starting is answered now that it is ready.
     QObject::connect(&instance, &platform::SingleInstance::requestReceived, &form,
                      [&form](const QByteArray &request) {
-                         if (request == platform::SingleInstance::ShowRequest)
+                         const QByteArray &capture = platform::SingleInstance::CaptureRequest;
+                         if (request == platform::SingleInstance::ShowRequest) {
                              form.mnuShow_Click();
-                         // Queued: the capture waits for the user, and the request's
-                         // connection should not wait with it.
-                         else if (request == platform::SingleInstance::CaptureRequest)
-                             QTimer::singleShot(0, &form, &Form1::captureRequested);
+                         } else if (request == capture || request.startsWith(capture + ' ')) {
+                             const CommandLine asked =
+                                 captureFromOptions(QString::fromUtf8(request.mid(capture.size())));
+                             // Queued: the capture waits for the user, and the request's
+                             // connection should not wait with it.
+                             if (asked.action == CommandLine::Action::Capture)
+                                 QTimer::singleShot(0, &form, [&form, asked] {
+                                     form.captureRequested(asked.last, asked.delaySeconds);
+                                 });
+                         }
                      });
     instance.acceptRequests();
     loaded = &form;
     if (endWhenLoaded)
         form.mnuExit_Click();
     else if (capture)
-        QTimer::singleShot(0, &form, &Form1::captureRequested);
+        QTimer::singleShot(0, &form,
+                           [&form, line] { form.captureRequested(line.last, line.delaySeconds); });
     return QApplication::exec();
 }

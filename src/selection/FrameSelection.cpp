@@ -3,6 +3,8 @@
 #include "Screen.h"
 #include "snap.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -67,6 +69,22 @@ QPoint keyStep(int keyCode, int shift) {
 
 bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom) {
     return left < p.x() && p.x() < right && top < p.y() && p.y() < bottom;
+}
+
+std::optional<QPoint> typedPosition(const QString &text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*([-+]?\\d{1,9})\\s*(?:[,;]|\\s)\\s*([-+]?\\d{1,9})\\s*$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+void FrameSelection::moveFrameInside(const QPoint &topLeft) {
+    const QSize size = frameSize();
+    moveFrameTo(QPoint(std::clamp(topLeft.x(), 0, m_desktop.width() - size.width()),
+                       std::clamp(topLeft.y(), 0, m_desktop.height() - size.height())));
+    PlaceFrame();
 }
 
 void FrameSelection::moveFrameTo(const QPoint &topLeft) {

@@ -3,6 +3,9 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QString>
+
+#include <optional>
 
 // The selection frame of the full-screen window as plain state: where the frame is, the
 // drag in progress, and what that means for the selection outcome in snap. All
@@ -42,6 +45,9 @@ QPoint keyStep(int keyCode, int shift);
 // Strictly inside: a point on the frame's left or top line, or at its right or bottom
 // edge, is not.
 bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom);
+// A place typed as "X,Y" (blanks, a semicolon or blanks alone also separate): none unless
+// it is two whole numbers.
+std::optional<QPoint> typedPosition(const QString &text);
 
 class FrameSelection {
 public:
@@ -52,6 +58,8 @@ public:
 
     // Where the next selection starts (the frame keeps its size).
     void moveFrameTo(const QPoint &topLeft);
+    // Where the next selection starts, with the whole frame on the desktop.
+    void moveFrameInside(const QPoint &topLeft);
     // The desktop in physical pixels: a capture size beyond it is limited to it.
     void setDesktopSize(const QSize &size);
     // The capture size as the frame takes it: at least 1, at most the desktop.

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -62,12 +63,29 @@ QString SelectionPicture::hintText() {
     return QStringLiteral("Enter=Auswahl, ESC=Abbruch");
 }
 
-QRect SelectionPicture::hintRect() const {
+QRect SelectionPicture::labelRect(const QPoint &topLeft, const QString &text) const {
     const QFontMetrics metrics(hintFont());
-    const QSizeF logical(metrics.horizontalAdvance(hintText()) + 6, metrics.height() + 2);
-    return QRect(hintPosition(m_selection.frame()),
-                 QSize(int(std::ceil(logical.width() * ratio())),
-                       int(std::ceil(logical.height() * ratio()))));
+    const QSizeF logical(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+    return QRect(topLeft, QSize(int(std::ceil(logical.width() * ratio())),
+                                int(std::ceil(logical.height() * ratio()))));
+}
+
+QRect SelectionPicture::hintRect() const {
+    return labelRect(hintPosition(m_selection.frame()), hintText());
+}
+
+QString SelectionPicture::readoutText() const {
+    const QRect frame = m_selection.frame();
+    return QStringLiteral("X %1, Y %2, %3 × %4 px")
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
+QRect SelectionPicture::readoutRect() const {
+    const QRect hint = hintRect();
+    return labelRect(QPoint(hint.x(), hint.y() + hint.height()), readoutText());
 }
 
 QRegion SelectionPicture::overlayRegion() const {
@@ -78,6 +96,7 @@ QRegion SelectionPicture::overlayRegion() const {
     for (int i = 0; i < 4; ++i)
         region += toLogical(handleRect(frame, i), ratio()).toAlignedRect();
     region += toLogical(hintRect(), ratio()).toAlignedRect();
+    region += toLogical(readoutRect(), ratio()).toAlignedRect();
     return region;
 }
 
@@ -121,12 +140,17 @@ void SelectionPicture::paintOverlay(QPainter &p) const {
     }
     p.restore();
 
-    // The hint's text scales with the screen like any other text.
-    const QRectF hint = toLogical(hintRect(), ratio());
-    p.fillRect(hint, HintBack);
+    paintLabel(p, hintRect(), hintText());
+    paintLabel(p, readoutRect(), readoutText());
+}
+
+// The labels' text scales with the screen like any other text.
+void SelectionPicture::paintLabel(QPainter &p, const QRect &physical, const QString &text) const {
+    const QRectF label = toLogical(physical, ratio());
+    p.fillRect(label, HintBack);
     p.setPen(Qt::black);
     p.setFont(hintFont());
-    p.drawText(hint, Qt::AlignCenter, hintText());
+    p.drawText(label, Qt::AlignCenter, text);
 }
 
 } // namespace selection
@@ -167,7 +191,7 @@ const QString HelpText = QStringLiteral(
     "Der Rahmen zeigt den Ausschnitt, der zum Bild wird.\n\n"
     "Verschieben: in den Rahmen klicken und mit gedrückter Maustaste ziehen, oder mit den "
     "Pfeiltasten um ein Pixel (mit Umschalt um zehn Pixel); Bild auf, Bild ab, Pos1 und "
-    "Ende verschieben schräg.\n\n"
+    "Ende verschieben schräg. G öffnet ein Feld für die Stelle als X,Y.\n\n"
     "Enter übernimmt den Ausschnitt, ESC bricht ab.");
 
 } // namespace
@@ -201,7 +225,7 @@ frmFullScr::~frmFullScr() = default;
 
 void frmFullScr::setFramePosition(int left, int top) {
     m_selection.moveFrameTo(QPoint(left, top));
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::coverDesktop(const QRect &desktop) {
@@ -247,7 +271,7 @@ void frmFullScr::prepareWindow() {
 
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
-    pic->refreshOverlay();
+    refreshOverlay();
     unsetCursor();
     platform::setScreenMousePointer(platform::vbDefault);
     if (snap::HideOnActivate) {
@@ -274,6 +298,10 @@ void frmFullScr::changeEvent(QEvent *event) {
 
 void frmFullScr::hideEvent(QHideEvent *event) {
     releaseKeyboard();
+    if (m_positionField) {
+        m_positionField->releaseKeyboard();
+        m_positionField->hide();
+    }
     m_lostActivation = false;
     if (m_modal)
         m_modal->quit();
@@ -281,17 +309,62 @@ void frmFullScr::hideEvent(QHideEvent *event) {
 }
 
 void frmFullScr::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_G && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        openPositionField();
+        return;
+    }
     const int code = vbKeyCode(event->key());
     Form_KeyDown(code, shiftState(event->modifiers()));
     if (code == selection::vbKeyEscape || code == selection::vbKeyReturn)
         Form_KeyPress(code);
 }
 
+void frmFullScr::openPositionField() {
+    if (!m_positionField) {
+        m_positionField = new QLineEdit(this);
+        m_positionField->setPlaceholderText(QStringLiteral("X,Y"));
+        m_positionField->installEventFilter(this);
+    }
+    const QRect frame = m_selection.frame();
+    m_positionField->setText(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y()));
+    m_positionField->selectAll();
+    // Over the read-out, which it replaces while open.
+    const qreal ratio = devicePixelRatioF();
+    const QRect readout = pic->readoutRect();
+    const QSize hint = m_positionField->sizeHint();
+    m_positionField->setGeometry(int(readout.x() / ratio), int(readout.y() / ratio),
+                                 std::max(hint.width(), int(readout.width() / ratio)),
+                                 hint.height());
+    m_positionField->show();
+    m_positionField->raise();
+    m_positionField->setFocus();
+    // The keys that this window holds go to the field while it is open.
+    if (isVisible())
+        m_positionField->grabKeyboard();
+}
+
+void frmFullScr::takeTypedPosition() {
+    const std::optional<QPoint> typed = selection::typedPosition(m_positionField->text());
+    if (!typed)
+        return;
+    m_selection.moveFrameInside(*typed);
+    closePositionField();
+    refreshOverlay();
+}
+
+void frmFullScr::closePositionField() {
+    m_positionField->releaseKeyboard();
+    m_positionField->hide();
+    setFocus();
+    if (isVisible())
+        grabKeyboard();
+}
+
 void frmFullScr::Form_KeyDown(int keyCode, int shift) {
     if (keyCode == selection::vbKeyF1)
         showHelp();
     m_selection.keyDown(keyCode, shift);
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::showHelp() {
@@ -329,6 +402,17 @@ void frmFullScr::Form_KeyPress(int keyAscii) {
 }
 
 bool frmFullScr::eventFilter(QObject *watched, QEvent *event) {
+    // Enter and Esc belong to the field while it is open, not to the selection.
+    if (watched == m_positionField && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            takeTypedPosition();
+        else if (key == Qt::Key_Escape)
+            closePositionField();
+        else
+            return false;
+        return true;
+    }
     const bool mouse =
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
@@ -367,20 +451,25 @@ QPointF frmFullScr::physicalPosition(const QMouseEvent *event) const {
 void frmFullScr::pic_MouseDown(const QPointF &p) {
     m_selection.mouseDown(p);
     updatePointer();
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::pic_MouseMove(const QPointF &p) {
     if (!m_selection.dragging())
         return;
     m_selection.mouseMove(p);
-    pic->refreshOverlay();
+    refreshOverlay();
 }
 
 void frmFullScr::pic_MouseUp() {
     m_selection.mouseUp();
     updatePointer();
+    refreshOverlay();
+}
+
+void frmFullScr::refreshOverlay() {
     pic->refreshOverlay();
+    setWindowTitle(QStringLiteral("Quilma – ") + pic->readoutText());
 }
 
 void frmFullScr::updatePointer() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QLineEdit;
 class QMouseEvent;
 
 namespace selection {
@@ -31,6 +32,10 @@ public:
     // The hint label's caption and where it stands (physical pixels).
     static QString hintText();
     QRect hintRect() const;
+    // The read-out of the frame's place and size in screen pixels, and where it stands:
+    // under the hint, so that it never covers the frame either.
+    QString readoutText() const;
+    QRect readoutRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,6 +44,9 @@ private:
     qreal ratio() const { return devicePixelRatioF(); }
     QRegion overlayRegion() const;
     void paintOverlay(QPainter &p) const;
+    // A label of the hint's font at `topLeft` (physical pixels), sized for `text`.
+    QRect labelRect(const QPoint &topLeft, const QString &text) const;
+    void paintLabel(QPainter &p, const QRect &physical, const QString &text) const;
 
     const FrameSelection &m_selection;
     platform::ImageDC m_dc;
@@ -78,6 +86,10 @@ public:
     // a new one.
     void releaseSurface();
 
+    // G: the field where the frame's place is typed as "X,Y", over the read-out; null
+    // until first opened.
+    QLineEdit *positionField() const { return m_positionField; }
+
     // Makes the hidden window's native window ahead of the first capture (but not its drawing
     // surface), so that the capture finds it ready.
     void prepareWindow();
@@ -98,14 +110,21 @@ private:
     void Form_KeyDown(int keyCode, int shift);
     void Form_KeyPress(int keyAscii);
     void showHelp();
+    void openPositionField();
+    // Enter in the field: a valid place moves the frame and closes it.
+    void takeTypedPosition();
+    void closePositionField();
     void pic_MouseDown(const QPointF &p);
     void pic_MouseMove(const QPointF &p);
     void pic_MouseUp();
     void updatePointer();
+    // Redraws the frame's overlay; the title carries the read-out for tools that read it.
+    void refreshOverlay();
     QPointF physicalPosition(const QMouseEvent *event) const;
 
     selection::FrameSelection m_selection;
     QEventLoop *m_modal = nullptr;
+    QLineEdit *m_positionField = nullptr;
     bool m_lostActivation = false;
     // The pointer as the window received it: the widget's copy is rounded to whole
     // device-independent pixels, which loses screen pixels at a ratio above 1.

@@ -108,11 +108,34 @@ QString readLastFolder() {
                                lastFolder.name.toString());
 }
 
+std::optional<QRect> readLastFrame() {
+    const QStringList parts = readText(lastFrame).split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::int32_t n[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto number = numberFromText(parts[i]);
+        if (!number)
+            return std::nullopt;
+        n[i] = *number;
+    }
+    const auto within = [](std::int32_t v, std::int32_t lo, std::int32_t hi) {
+        return v >= lo && v <= hi;
+    };
+    if (!within(n[0], -LastFrameReach, LastFrameReach) ||
+        !within(n[1], -LastFrameReach, LastFrameReach) ||
+        !within(n[2], captureWidth.minimum, captureWidth.maximum) ||
+        !within(n[3], captureHeight.minimum, captureHeight.maximum))
+        return std::nullopt;
+    return QRect(n[0], n[1], n[2], n[3]);
+}
+
 QStringList settingNames() {
     QStringList names;
-    for (const QStringView name : {captureWidth.name, captureHeight.name, captureHelp.name,
-                                   phoneProfile.name, webcamSource.name, wapPassword.name,
-                                   lastFolder.name, shopName.name, shopAddress.name, shopPage.name})
+    for (const QStringView name :
+         {captureWidth.name, captureHeight.name, captureHelp.name, phoneProfile.name,
+          webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
+          shopAddress.name, shopPage.name})
         names << name.toString();
     return names;
 }
@@ -141,6 +164,14 @@ void writePhoneProfile(const QString &name) {
 
 void writeLastFolder(const QString &folder) {
     writeText(lastFolder, folder);
+}
+
+void writeLastFrame(const QRect &frame) {
+    writeText(lastFrame, QStringLiteral("%1,%2,%3,%4")
+                             .arg(frame.x())
+                             .arg(frame.y())
+                             .arg(frame.width())
+                             .arg(frame.height()));
 }
 
 } // namespace settings

@@ -5,6 +5,7 @@
 
 #include "PictureLimit.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -49,6 +50,13 @@ inline constexpr NumberSetting jpegQuality{
     100};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
+inline constexpr Setting<QStringView> lastFrame{
+    u"LetzterBereich", u"",
+    "the last confirmed frame in screen pixels as \"left,top,width,height\", which the next "
+    "selection starts from and \"Letzten Bereich capturen\" takes again"};
+// How far from the desktop's origin a remembered frame may lie: beyond any screen, yet far
+// inside 32 bits for its corners.
+inline constexpr std::int32_t LastFrameReach = 1 << 24;
 
 // The shop the editor's banner advertises; neutral until configured.
 inline constexpr Setting<QStringView> shopName{u"Shop", u"Handyladen",
@@ -83,11 +91,14 @@ QString readShopName();
 QString readShopAddress();
 QString readShopPage();
 QString readLastFolder();
+// None when absent or not four whole numbers with a size the capture size could have.
+std::optional<QRect> readLastFrame();
 
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
 void writePhoneProfile(const QString &name);
 void writeLastFolder(const QString &folder);
+void writeLastFrame(const QRect &frame);
 
 } // namespace settings

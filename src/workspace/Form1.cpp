@@ -152,6 +152,12 @@ void Form1::buildMenus() {
     mnuCapture = mnuMain->addAction(QStringLiteral("Capture"), this, &Form1::mnuCapture_Click);
     mnuMain->addSeparator();
     mnuExit = mnuMain->addAction(QStringLiteral("Beenden"), this, &Form1::mnuExit_Click);
+    // The program's own captures come after the menu's usual items.
+    mnuMain->addSeparator();
+    mnuCaptureLast = mnuMain->addAction(QStringLiteral("Letzten Bereich capturen"), this,
+                                        &Form1::mnuCaptureLast_Click);
+    mnuCaptureDelayed = mnuMain->addAction(QStringLiteral("Capture in 3 Sekunden"), this,
+                                           &Form1::mnuCaptureDelayed_Click);
 }
 
 void Form1::buildTray() {
@@ -199,6 +205,9 @@ void Form1::Form_Load() {
     snap::HideOnActivate = true;
     connect(&frmFullScr::instance(), &frmFullScr::restoreMainWindow, this,
             [this] { setWindowState(Qt::WindowNoState); });
+    // The selection starts where the last confirmed one ended, also in a new run.
+    if (const std::optional<QRect> last = settings::readLastFrame())
+        frmFullScr::instance().setFramePosition(last->x(), last->y());
 
     // A first capture: the selection window hides itself at once, before anything shows.
     m_cap_Click();

@@ -13,6 +13,7 @@ namespace platform {
 class Webcam;
 }
 
+class Countdown;
 class FormCap;
 class cDIBSection;
 class PictureBox;
@@ -65,9 +66,21 @@ public:
     void m_info_Click();
     // The help in the browser, at the program's topic.
     void m_hilfe_Click();
-    // A capture asked for from outside (a desktop shortcut): the tray's "Capture", unless a
-    // capture is already running.
-    void captureRequested();
+    // A capture asked for from outside (a desktop shortcut): the tray's "Capture", or with
+    // `last` "Letzten Bereich capturen", after `delaySeconds`; unless a capture is already
+    // running or waiting.
+    void captureRequested(bool last = false, int delaySeconds = 0);
+    // The last confirmed frame again, without the selection, straight into the editor; the
+    // tray's "Capture" while there is none yet.
+    void mnuCaptureLast_Click();
+    // The tray's "Capture" after a countdown, so that menus and tooltips can be captured.
+    void mnuCaptureDelayed_Click();
+    static constexpr int TrayDelaySeconds = 3;
+    // Counts down `seconds`, then captures as the tray's "Capture" (or, with `last`, as
+    // "Letzten Bereich capturen").
+    void startDelayedCapture(int seconds, bool last);
+    // The count of a delayed capture; null until the first one.
+    const Countdown *countdown() const { return m_countdown; }
     // The frame capture with the main window minimised first; the frame keeps its place.
     void m_vcap_Click();
     // The whole screen becomes the workspace picture, through the clipboard and paste.
@@ -121,6 +134,8 @@ public:
     QAction *mnuHide = nullptr;
     QAction *mnuCapture = nullptr;
     QAction *mnuExit = nullptr;
+    QAction *mnuCaptureLast = nullptr;
+    QAction *mnuCaptureDelayed = nullptr;
 
     // Capture help on or off, as "Capture/&Zoomhilfe" toggles it; stores the new state.
     void m_zhilfe_Click();
@@ -173,6 +188,10 @@ private:
     void placeHandles();
     void sizeCaptureFrame();
     bool captureRegion();
+    // Freezes the screen and takes `frame` (screen pixels) from it into the editor.
+    bool captureFrame(const QRect &frame);
+    // The screen's frozen picture, or a message and false when it could not be read.
+    bool freezeScreen();
     void buildWebcam();
     void showCaptureFrame(bool visible);
     void centreHorizontally();
@@ -199,6 +218,8 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     QTimer *TimerF = nullptr;
     QTimer *m_releaseGrabMemory = nullptr;
+    Countdown *m_countdown = nullptr;
+    bool m_countdownLast = false;
     std::unique_ptr<platform::Webcam> m_webcam;
     bool m_unloaded = false;
 

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "Countdown.h"
 #include "FormCap.h"
 #include "GrabDesktop.h"
 #include "MessageBox.h"
@@ -7,6 +8,7 @@
 #include "PictureBox.h"
 #include "PixelMemory.h"
 #include "ScreenGrabber.h"
+#include "Settings.h"
 #include "WaitOffScreen.h"
 #include "WindowOnScreen.h"
 #include "frmFullScr.h"
@@ -61,23 +63,49 @@ void Form1::m_vcap_Click() {
 // the editor. False when the screen could not be read and nothing was offered.
 bool Form1::captureRegion() {
     frmFullScr &selection = frmFullScr::instance();
+    snap::RegionConfirmed = false;
+    if (!freezeScreen())
+        return false;
+    selection.showModal();
+    processPendingEvents(1);
+
+    if (snap::RegionConfirmed) {
+        takeSelectionIntoEditor();
+        settings::writeLastFrame(
+            QRect(snap::SelLeft, snap::SelTop, snap::SelWidth, snap::SelHeight));
+    }
+    // A cancelled selection leaves nothing that needs the frozen screen.
+    selection.pic->setPicture({});
+    keepGrabMemoryAWhile();
+    return true;
+}
+
+bool Form1::freezeScreen() {
     processPendingEvents(101);
     snap::GrabDesktop();
-
-    snap::RegionConfirmed = false;
-    if (selection.pic->picture().isNull() && !snap::HideOnActivate) {
+    if (frmFullScr::instance().pic->picture().isNull() && !snap::HideOnActivate) {
         // Without the screen's pixels the selection would capture nothing but black.
         platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
                          platform::vbExclamation);
         return false;
     }
-    selection.showModal();
-    processPendingEvents(1);
+    return true;
+}
 
-    if (snap::RegionConfirmed)
-        takeSelectionIntoEditor();
-    // A cancelled selection leaves nothing that needs the frozen screen.
-    selection.pic->setPicture({});
+// The frame as if it had just been confirmed in the selection.
+bool Form1::captureFrame(const QRect &frame) {
+    snap::RegionConfirmed = false;
+    if (!freezeScreen())
+        return false;
+    snap::SelLeft = frame.x();
+    snap::SelTop = frame.y();
+    snap::SelWidth = frame.width();
+    snap::SelHeight = frame.height();
+    snap::SelRight = frame.x() + frame.width();
+    snap::SelBottom = frame.y() + frame.height();
+    snap::RegionConfirmed = true;
+    takeSelectionIntoEditor();
+    frmFullScr::instance().pic->setPicture({});
     keepGrabMemoryAWhile();
     return true;
 }
@@ -142,4 +170,32 @@ void Form1::mnuCapture_Click() {
     m_cap_Click();
     if (snap::RegionConfirmed)
         mnuShow_Click();
+}
+
+void Form1::mnuCaptureLast_Click() {
+    const std::optional<QRect> last = settings::readLastFrame();
+    if (!last) {
+        mnuCapture_Click();
+        return;
+    }
+    if (captureFrame(*last))
+        mnuShow_Click();
+}
+
+void Form1::mnuCaptureDelayed_Click() {
+    startDelayedCapture(TrayDelaySeconds, false);
+}
+
+void Form1::startDelayedCapture(int seconds, bool last) {
+    if (!m_countdown) {
+        m_countdown = new Countdown(this);
+        connect(m_countdown, &Countdown::elapsed, this, [this] {
+            if (m_countdownLast)
+                mnuCaptureLast_Click();
+            else
+                mnuCapture_Click();
+        });
+    }
+    m_countdownLast = last;
+    m_countdown->start(seconds);
 }

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "Countdown.h"
 #include "FormCap.h"
 #include "HelpWindow.h"
 #include "frmAbout.h"
@@ -42,8 +43,14 @@ void Form1::mnuInfo_Click() {
     frmAbout::showModal(isVisible() ? this : nullptr);
 }
 
-void Form1::captureRequested() {
-    if (frmFullScr::instance().isVisible() || QApplication::activeModalWidget())
+void Form1::captureRequested(bool last, int delaySeconds) {
+    if (frmFullScr::instance().isVisible() || QApplication::activeModalWidget() ||
+        (countdown() && countdown()->running()))
         return;
-    mnuCapture_Click();
+    if (delaySeconds > 0)
+        startDelayedCapture(delaySeconds, last);
+    else if (last)
+        mnuCaptureLast_Click();
+    else
+        mnuCapture_Click();
 }

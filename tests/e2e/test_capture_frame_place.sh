@@ -10,7 +10,7 @@ BUILD=${1:?build directory}
 
 convert -size 700x700 xc: +noise Random -depth 8 "PNG24:$XS_DIR/noise.png"
 start_quilma
-tray_menu Up Up Up Return # "Programm öffnen"
+tray_menu Up Up Up Up Up Return # "Programm öffnen"
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
 MAIN=$(main_window)
 xclip -selection clipboard -t image/png -i "$XS_DIR/noise.png"
@@ -35,14 +35,7 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     xs_wait '[ -n "$(selection_window)" ]' 10 || fail "at $place: the selection did not open"
     sleep 0.3
     xdotool key Return
-    xs_wait '[ -n "$(editor_window)" ]' 10 || fail "at $place: the editor did not open"
-    EDITOR=$(editor_window)
-    printf '' | xclip -selection clipboard
-    xdotool windowactivate --sync "$EDITOR" 2>/dev/null || true
-    xdotool key ctrl+c # "&Kopieren"
-    xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
-        fail "at $place: the editor did not copy its picture"
-    xclip -selection clipboard -t image/png -o >"$XS_DIR/captured.png"
+    copy_editor_picture "$XS_DIR/captured.png"
     [ "$(identify -format '%wx%h' "$XS_DIR/captured.png")" = 128x128 ] ||
         fail "at $place: the captured picture is not 128 × 128"
     # The picture inside the corner handles, found on the screen as it was before. The

@@ -13,9 +13,9 @@ start_quilma
 sleep 0.5
 [ -z "$(main_window)" ] || fail "the main window is shown after start-up"
 
-# From the bottom: Beenden, Capture, the show-or-hide entry, then Info when only one of the
-# two is there.
-tray_menu Up Up Up Up Return
+# From the bottom: the program's own two captures, Beenden, Capture, the show-or-hide entry,
+# then Info when only one of the two is there.
+tray_menu Up Up Up Up Up Up Return
 xs_wait '[ -n "$(about_window)" ]' 5 || fail "after start-up the menu holds both or neither of show and hide, or Info is disabled"
 xdotool key Return
 xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
@@ -23,7 +23,7 @@ xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
 # The second entry from the top is "Programm öffnen" while hidden ...
 tray_menu Down Down Return
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the entry offered after start-up is not Programm öffnen"
-tray_menu Up Up Up Up Return
+tray_menu Up Up Up Up Up Up Return
 xs_wait '[ -n "$(about_window)" ]' 5 || fail "when shown the menu holds both or neither of show and hide"
 xdotool key Return
 xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
@@ -41,7 +41,7 @@ tray_menu Down Down Return
 xs_wait '[ -z "$(main_window)" ]' 5 || fail "Programm öffnen did not switch the menu to Programm verkleinern"
 
 # "Capture", cancelled: nothing shows.
-tray_menu Up Up Return
+tray_menu Up Up Up Up Return
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selection window"
 sleep 0.3
 xdotool key Escape
@@ -50,7 +50,7 @@ sleep 0.5
 [ -z "$(main_window)" ] && [ -z "$(editor_window)" ] || fail "a cancelled capture showed a window"
 
 # "Capture", confirmed: the main window and the editor.
-tray_menu Up Up Return
+tray_menu Up Up Up Up Return
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selection window"
 sleep 0.3
 xdotool key Return

@@ -17,7 +17,7 @@ sleep 0.5
 import -window root "$XS_DIR/before.png"
 
 for round in 1 2 3; do
-    tray_menu Up Up Up Return # "Programm öffnen"
+    tray_menu Up Up Up Up Up Return # "Programm öffnen"
     xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
     MAIN=$(main_window)
     xdotool mousemove 5 5

@@ -50,3 +50,16 @@ double_click_icon() {
     eval "$(xdotool getwindowgeometry --shell "$ICON")"
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click --repeat 2 --delay 80 1
 }
+
+# Copies the picture of the editor, once it is open, to $1 (PNG) through "&Kopieren".
+copy_editor_picture() {
+    local editor
+    xs_wait '[ -n "$(editor_window)" ]' 10 || fail "the editor did not open"
+    editor=$(editor_window)
+    printf '' | xclip -selection clipboard
+    xdotool windowactivate --sync "$editor" 2>/dev/null || true
+    xdotool key ctrl+c # "&Kopieren"
+    xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
+        fail "the editor did not copy its picture"
+    xclip -selection clipboard -t image/png -o >"$1"
+}

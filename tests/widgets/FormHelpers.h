@@ -38,6 +38,26 @@ inline void pressInSelectionWhenShown(Qt::Key key) {
               [key](QWidget *selection) { QTest::keyClick(selection, key); });
 }
 
+// Notes whether the selection window comes on the screen while it lives, and leaves it
+// with Esc, so that a command that should not show it still ends.
+class SelectionShownGuard {
+public:
+    SelectionShownGuard() {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (frmFullScr::instance().isVisible()) {
+                m_shown = true;
+                QTest::keyClick(&frmFullScr::instance(), Qt::Key_Escape);
+            }
+        });
+        m_poll.start(10);
+    }
+    bool shown() const { return m_shown; }
+
+private:
+    QTimer m_poll;
+    bool m_shown = false;
+};
+
 // A desktop the size of the screen in which every pixel tells where it is.
 inline QImage stripedDesktop() {
     const QSize size = QGuiApplication::primaryScreen()->virtualGeometry().size();

@@ -208,3 +208,34 @@ TEST_F(FrameSelectionTest, TheFrameGoesFarOffTheScreenButNotBeyondWhatPositionsC
 }
 
 } // namespace
+
+TEST(FrameGeometry, APlaceIsTypedAsTwoWholeNumbers) {
+    const std::pair<const char *, std::optional<QPoint>> cases[] = {
+        {"300,150", QPoint(300, 150)},
+        {" 300 , 150 ", QPoint(300, 150)},
+        {"300;150", QPoint(300, 150)},
+        {"300 150", QPoint(300, 150)},
+        {"-5,+7", QPoint(-5, 7)},
+        {"300", std::nullopt},
+        {"300,", std::nullopt},
+        {"x300,150", std::nullopt},
+        {"3.5,150", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"", std::nullopt},
+        {"9999999999,1", std::nullopt},
+    };
+    for (const auto &[text, place] : cases)
+        EXPECT_EQ(typedPosition(QString::fromUtf8(text)), place) << '"' << text << '"';
+}
+
+TEST_F(FrameSelectionTest, ATypedPlaceKeepsTheWholeFrameOnTheDesktop) {
+    frame.setDesktopSize({1280, 800});
+    const std::pair<QPoint, QPoint> cases[] = {
+        {{300, 150}, {300, 150}},   {{0, 0}, {0, 0}},           {{-5, -1}, {0, 0}},
+        {{1152, 640}, {1152, 640}}, {{1153, 641}, {1152, 640}}, {{99999, 5}, {1152, 5}},
+    };
+    for (const auto &[typed, placed] : cases) {
+        frame.moveFrameInside(typed);
+        expectSelectionAt(placed.x(), placed.y());
+    }
+}

@@ -115,6 +115,30 @@ TEST(Settings, CaptureHelpIsOffUnlessCHilfeHoldsATrueValue) {
     EXPECT_FALSE(settings::readCaptureHelp());
 }
 
+TEST(Settings, TheLastFrameIsFourWholeNumbersWithASizeACaptureCouldHave) {
+    const std::pair<const char *, std::optional<QRect>> cases[] = {
+        {"10,20,128,160", QRect(10, 20, 128, 160)},
+        {" -5 , 7 ,1,1 ", QRect(-5, 7, 1, 1)},
+        {"16777216,-16777216,65535,65535", QRect(16777216, -16777216, 65535, 65535)},
+        {"16777217,0,128,128", std::nullopt},
+        {"0,0,0,128", std::nullopt},
+        {"0,0,128,65536", std::nullopt},
+        {"0,0,128", std::nullopt},
+        {"0,0,128,128,1", std::nullopt},
+        {"0,0,12.5,128", std::nullopt},
+        {"", std::nullopt},
+    };
+    TemporaryRegistry registry;
+    EXPECT_EQ(settings::readLastFrame(), std::nullopt);
+    for (auto [text, frame] : cases) {
+        store(u"LetzterBereich", text);
+        EXPECT_EQ(settings::readLastFrame(), frame) << '"' << text << '"';
+    }
+    settings::writeLastFrame(QRect(-3, 1200, 176, 208));
+    EXPECT_EQ(stored(u"LetzterBereich"), QStringLiteral("-3,1200,176,208"));
+    EXPECT_EQ(settings::readLastFrame(), QRect(-3, 1200, 176, 208));
+}
+
 TEST(Settings, ThePhoneProfileIsStoredAsGivenAndReadWithoutBlanksAtItsEnds) {
     TemporaryRegistry registry;
     EXPECT_EQ(settings::readPhoneProfile(), QStringLiteral("Benutzerdefiniert"));
@@ -172,7 +196,7 @@ TEST(Settings, EverySettingHasARowInTheReadmeAndTheHelp) {
          "<tr><td><code>%1</code></td>"},
     };
     const QStringList names = settings::settingNames();
-    EXPECT_EQ(names.size(), 10);
+    EXPECT_EQ(names.size(), 11);
     for (const auto &document : documents) {
         SCOPED_TRACE(document.file);
         QFile file(QStringLiteral(QUILMA_SOURCE_DIR) + QLatin1String(document.file));

@@ -7,6 +7,7 @@
 #include "snap.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -207,6 +208,40 @@ TEST_F(FullScreenSelection, KeysMoveTheFrameAndF1ExplainsThem) {
     EXPECT_EQ(messages[0].style, platform::vbOKOnly);
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Pfeiltasten")));
     EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Enter übernimmt")));
+}
+
+TEST_F(FullScreenSelection, GOpensAFieldWhereTheFramesPlaceIsTyped) {
+    const auto typeIn = [this](const char *text, Qt::Key end) {
+        QTest::keyClick(&form, Qt::Key_G);
+        QLineEdit *field = form.positionField();
+        EXPECT_TRUE(field && field->isVisible());
+        if (!field)
+            return;
+        EXPECT_EQ(field->text(),
+                  QStringLiteral("%1,%2").arg(form.shpBox().x()).arg(form.shpBox().y()));
+        QTest::keyClicks(field, QString::fromUtf8(text)); // replaces the selected text
+        QTest::keyClick(field, end);
+    };
+    const QSize desktop = screen.size();
+    bool stillShown = false, fieldOpenAfterNonsense = false;
+    showModalAnd([&] {
+        typeIn("300, 150", Qt::Key_Return);
+        EXPECT_EQ(form.shpBox().topLeft(), QPoint(300, 150));
+        EXPECT_FALSE(form.positionField()->isVisible());
+        typeIn("99999,-4", Qt::Key_Return);
+        EXPECT_EQ(form.shpBox().topLeft(), QPoint(desktop.width() - 128, 0));
+        typeIn("10,10", Qt::Key_Escape);
+        EXPECT_EQ(form.shpBox().topLeft(), QPoint(desktop.width() - 128, 0));
+        typeIn("zehn", Qt::Key_Return);
+        fieldOpenAfterNonsense = form.positionField()->isVisible();
+        QTest::keyClick(form.positionField(), Qt::Key_Escape);
+        stillShown = form.isVisible();
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    EXPECT_TRUE(fieldOpenAfterNonsense);
+    EXPECT_TRUE(stillShown) << "Enter and Esc in the field do not end the selection";
+    EXPECT_TRUE(snap::RegionConfirmed);
+    expectSelection(desktop.width() - 128, 0);
 }
 
 TEST_F(FullScreenSelection, CaptureSizeChangeTakesEffectOnTheNextShowing) {

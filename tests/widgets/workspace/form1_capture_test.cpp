@@ -132,21 +132,12 @@ TEST_F(Form1Capture, AScreenThatCannotBeReadIsReportedInsteadOfSelectingBlack) {
         shown.push_back(request);
         return int(platform::vbOK);
     });
-    bool selectionShown = false;
-    QTimer guard; // a selection that shows anyway is left, so that the test ends
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (frmFullScr::instance().isVisible()) {
-            selectionShown = true;
-            QTest::keyClick(&frmFullScr::instance(), Qt::Key_Escape);
-        }
-    });
-    guard.start(10);
+    SelectionShownGuard guard;
     snap::RegionConfirmed = true; // as left by an earlier capture
     m_form.mnuCapture_Click();
-    guard.stop();
     platform::setMessageBoxHandler({});
 
-    EXPECT_FALSE(selectionShown);
+    EXPECT_FALSE(guard.shown());
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, QStringLiteral("Der Bildschirm konnte nicht gelesen werden."));
     EXPECT_FALSE(snap::RegionConfirmed);
