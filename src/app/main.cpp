@@ -1,6 +1,8 @@
+#include "CaptureKey.h"
 #include "CommandLine.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
+#include "GlobalHotkey.h"
 #include "ProgramStyle.h"
 #include "SingleInstance.h"
 #include "StoreProblemBoxes.h"
@@ -98,6 +100,8 @@ int main(int argc, char **argv) {
                              QTimer::singleShot(0, &form, &Form1::captureRequested);
                      });
     instance.acceptRequests();
+    platform::GlobalHotkey captureKey;
+    listenForCaptureKey(captureKey, form);
     loaded = &form;
     if (endWhenLoaded)
         form.mnuExit_Click();

@@ -90,6 +90,10 @@ QString readWebcamSource() {
     return readTextOrDefault(webcamSource);
 }
 
+QString readCaptureHotkey() {
+    return readTextOrDefault(captureHotkey);
+}
+
 QString readShopName() {
     return readTextOrDefault(shopName);
 }
@@ -110,9 +114,10 @@ QString readLastFolder() {
 
 QStringList settingNames() {
     QStringList names;
-    for (const QStringView name : {captureWidth.name, captureHeight.name, captureHelp.name,
-                                   phoneProfile.name, webcamSource.name, wapPassword.name,
-                                   lastFolder.name, shopName.name, shopAddress.name, shopPage.name})
+    for (const QStringView name :
+         {captureWidth.name, captureHeight.name, captureHelp.name, phoneProfile.name,
+          webcamSource.name, wapPassword.name, lastFolder.name, shopName.name, shopAddress.name,
+          shopPage.name, captureHotkey.name})
         names << name.toString();
     return names;
 }
