@@ -10,8 +10,9 @@
 #include <memory>
 
 namespace platform {
+class TrayHost;
 class Webcam;
-}
+} // namespace platform
 
 class FormCap;
 class cDIBSection;
@@ -166,6 +167,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildTray();
+    void showWhileNoTray();
     void buildHelpMenu();
     void connectEditorHelp();
     void TimerF_Timer();
@@ -197,6 +199,7 @@ private:
 
     std::unique_ptr<FormCap> m_formCap;
     QSystemTrayIcon *m_tray = nullptr;
+    platform::TrayHost *m_trayHost = nullptr;
     QTimer *TimerF = nullptr;
     QTimer *m_releaseGrabMemory = nullptr;
     std::unique_ptr<platform::Webcam> m_webcam;
