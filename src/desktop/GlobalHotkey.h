@@ -8,9 +8,14 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace platform {
+
+class XcbEvents;
 
 class GlobalHotkey : public QObject {
     Q_OBJECT
@@ -32,11 +37,11 @@ signals:
     void pressed();
 
 private:
-    struct Connection;
-    void readEvents();
     void release();
 
-    std::unique_ptr<Connection> m_x;
+    std::unique_ptr<XcbEvents> m_x;
+    std::uint32_t m_root = 0;                                    // the default screen's root window
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> m_grabs; // modifiers, keycode
 };
 
 } // namespace platform

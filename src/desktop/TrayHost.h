@@ -6,9 +6,12 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
+
+class XcbEvents;
 
 class TrayHost : public QObject {
     Q_OBJECT
@@ -22,10 +25,10 @@ signals:
     void presenceChanged(bool present);
 
 private:
-    struct Connection;
-    void readEvents();
+    bool trayOwned() const;
 
-    std::unique_ptr<Connection> m_x;
+    std::unique_ptr<XcbEvents> m_x;
+    std::uint32_t m_selection = 0; // the tray selection's atom
     bool m_present = false;
 };
 
