@@ -12,7 +12,7 @@
 QString captureKeyTakenText(const QString &keyName) {
     return QStringLiteral(
                "Die Tastenkombination %1 für „Capture“ ist schon von einem anderen Programm "
-               "belegt.\n\nEine andere legen Sie mit dem Wert „Tastenkürzel“ in "
+               "belegt.\n\nEine andere (oder „aus“) legen Sie mit dem Wert „Tastenkürzel“ in "
                "~/.config/quilma/registry.reg fest (siehe Hilfe, „Einstellungen und "
                "Dateien“); sie gilt nach dem nächsten Start von Quilma.")
         .arg(keyName);
