@@ -2,7 +2,6 @@
 #include "CommandLine.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
-#include "GlobalHotkey.h"
 #include "ProgramStyle.h"
 #include "SingleInstance.h"
 #include "StoreProblemBoxes.h"
@@ -100,8 +99,7 @@ int main(int argc, char **argv) {
                              QTimer::singleShot(0, &form, &Form1::captureRequested);
                      });
     instance.acceptRequests();
-    platform::GlobalHotkey captureKey;
-    listenForCaptureKey(captureKey, form);
+    listenForCaptureKey(form);
     loaded = &form;
     if (endWhenLoaded)
         form.mnuExit_Click();

@@ -11,18 +11,20 @@ struct Word {
     const char16_t *german;
     const char16_t *english;
     std::uint32_t value;
+    const char16_t *portal; // the XKB name, or the portal's modifier
 };
 
 // Modifiers in the order they are written.
-constexpr std::array<Word, 4> Modifiers{{{u"Strg", u"Ctrl", Hotkey::Control},
-                                         {u"Alt", u"Alt", Hotkey::Alt},
-                                         {u"Umschalt", u"Shift", Hotkey::Shift},
-                                         {u"Super", u"Meta", Hotkey::Super}}};
+constexpr std::array<Word, 4> Modifiers{{{u"Strg", u"Ctrl", Hotkey::Control, u"CTRL"},
+                                         {u"Alt", u"Alt", Hotkey::Alt, u"ALT"},
+                                         {u"Umschalt", u"Shift", Hotkey::Shift, u"SHIFT"},
+                                         {u"Super", u"Meta", Hotkey::Super, u"LOGO"}}};
 
 constexpr std::uint32_t KeysymF1 = 0xffbe;
 constexpr int FunctionKeys = 24;
-constexpr std::array<Word, 3> NamedKeys{
-    {{u"Druck", u"Print", 0xff61}, {u"Pause", u"Pause", 0xff13}, {u"Leertaste", u"Space", 0x20}}};
+constexpr std::array<Word, 3> NamedKeys{{{u"Druck", u"Print", 0xff61, u"Print"},
+                                         {u"Pause", u"Pause", 0xff13, u"Pause"},
+                                         {u"Leertaste", u"Space", 0x20, u"space"}}};
 
 bool sameWord(QStringView text, const char16_t *word) {
     return text.compare(QStringView(word), Qt::CaseInsensitive) == 0;
@@ -74,23 +76,36 @@ std::optional<Hotkey> parseHotkey(QStringView text) {
     return key;
 }
 
-QString hotkeyName(const Hotkey &key) {
-    if (key.isOff())
-        return QStringLiteral("aus");
+namespace {
+
+// Modifiers in their order, then the key: `german` chooses the settings' words or the portal's.
+QString joinWords(const Hotkey &key, bool german) {
     QStringList words;
     for (const Word &modifier : Modifiers)
         if (key.modifiers & modifier.value)
-            words << QString::fromUtf16(modifier.german);
+            words << QString::fromUtf16(german ? modifier.german : modifier.portal);
     QString last;
     if (key.keysym >= KeysymF1 && key.keysym < KeysymF1 + FunctionKeys)
         last = QStringLiteral("F%1").arg(key.keysym - KeysymF1 + 1);
     for (const Word &named : NamedKeys)
         if (named.value == key.keysym)
-            last = QString::fromUtf16(named.german);
-    if (last.isEmpty())
-        last = QChar(static_cast<char16_t>(key.keysym)).toUpper();
+            last = QString::fromUtf16(german ? named.german : named.portal);
+    if (last.isEmpty()) {
+        const QChar c(static_cast<char16_t>(key.keysym));
+        last = german ? c.toUpper() : c; // XKB names letters in lower case
+    }
     words << last;
     return words.join(u'+');
+}
+
+} // namespace
+
+QString hotkeyName(const Hotkey &key) {
+    return key.isOff() ? QStringLiteral("aus") : joinWords(key, true);
+}
+
+QString hotkeyTrigger(const Hotkey &key) {
+    return key.isOff() ? QString() : joinWords(key, false);
 }
 
 } // namespace platform

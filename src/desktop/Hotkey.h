@@ -29,4 +29,7 @@ std::optional<Hotkey> parseHotkey(QStringView text);
 // The combination in the settings' own spelling, modifiers first: "Strg+Alt+Umschalt+Q".
 QString hotkeyName(const Hotkey &key);
 
+// The combination as the desktop portal's shortcuts write it: "CTRL+ALT+SHIFT+q", "LOGO+F9".
+QString hotkeyTrigger(const Hotkey &key);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "Form1.h"
 #include "GlobalHotkey.h"
 #include "MessageBox.h"
+#include "PortalShortcut.h"
 #include "Settings.h"
 
 #include <QTimer>
@@ -18,7 +19,27 @@ QString captureKeyTakenText(const QString &keyName) {
         .arg(keyName);
 }
 
-void listenForCaptureKey(platform::GlobalHotkey &hotkey, Form1 &form) {
+namespace {
+
+// A Wayland desktop lets no program take keys itself; its portal may bind one for it.
+void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
+    auto *shortcut = new platform::PortalShortcut(&form);
+    QObject::connect(shortcut, &platform::PortalShortcut::activated, &form,
+                     &Form1::captureRequested);
+    const auto hint = [] {
+        std::fputs("quilma: Die Arbeitsumgebung vergibt kein Tastenkürzel; legen Sie "
+                   "„quilma --capture“ in ihren Tastatureinstellungen auf eine Taste.\n",
+                   stderr);
+    };
+    QObject::connect(shortcut, &platform::PortalShortcut::unavailable, &form, hint);
+    QObject::connect(shortcut, &platform::PortalShortcut::refused, &form, hint);
+    shortcut->start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
+                    platform::hotkeyTrigger(key));
+}
+
+} // namespace
+
+void listenForCaptureKey(Form1 &form) {
     const QString text = settings::readCaptureHotkey();
     auto key = platform::parseHotkey(text);
     if (!key) {
@@ -27,8 +48,15 @@ void listenForCaptureKey(platform::GlobalHotkey &hotkey, Form1 &form) {
                      settings::captureHotkey.defaultValue.toString().toLocal8Bit().constData());
         key = platform::parseHotkey(settings::captureHotkey.defaultValue);
     }
-    QObject::connect(&hotkey, &platform::GlobalHotkey::pressed, &form, &Form1::captureRequested);
-    if (hotkey.grab(*key) != platform::GlobalHotkey::Outcome::Taken)
+    if (key->isOff())
+        return;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        listenThroughPortal(form, *key);
+        return;
+    }
+    auto *hotkey = new platform::GlobalHotkey(&form);
+    QObject::connect(hotkey, &platform::GlobalHotkey::pressed, &form, &Form1::captureRequested);
+    if (hotkey->grab(*key) != platform::GlobalHotkey::Outcome::Taken)
         return;
     const QString message = captureKeyTakenText(platform::hotkeyName(*key));
     std::fprintf(stderr, "quilma: %s\n", message.section(u'\n', 0, 0).toLocal8Bit().constData());

@@ -5,13 +5,11 @@
 #include <QString>
 
 class Form1;
-namespace platform {
-class GlobalHotkey;
-}
 
-// Takes the combination for `form`'s capture; when another program holds it, a box says so
-// once the program stands. A text that names no combination gives the default one.
-void listenForCaptureKey(platform::GlobalHotkey &hotkey, Form1 &form);
+// Takes the combination for `form`'s capture: on X11 itself, with a box once the program
+// stands when another program holds it; on Wayland through the desktop portal, where the
+// desktop offers one. A text that names no combination gives the default one.
+void listenForCaptureKey(Form1 &form);
 
 // What the box says when another program holds the combination named `keyName`.
 QString captureKeyTakenText(const QString &keyName);

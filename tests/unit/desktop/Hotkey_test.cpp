@@ -4,6 +4,7 @@
 
 using platform::Hotkey;
 using platform::hotkeyName;
+using platform::hotkeyTrigger;
 using platform::parseHotkey;
 
 namespace {
@@ -15,19 +16,23 @@ TEST(Hotkey, ReadsTheCombinationsTheSettingsWrite) {
         const char *text;
         Hotkey key;
         const char *name;
+        const char *trigger; // for the desktop portal
     } cases[] = {
-        {"Strg+Alt+Umschalt+Q", {CtrlAltShift, 'q'}, "Strg+Alt+Umschalt+Q"},
-        {" shift + ctrl + alt + q ", {CtrlAltShift, 'q'}, "Strg+Alt+Umschalt+Q"},
-        {"Super+F9", {Hotkey::Super, 0xffc6}, "Super+F9"},
-        {"Meta+f24", {Hotkey::Super, 0xffd5}, "Super+F24"},
-        {"F1", {0, 0xffbe}, "F1"},
-        {"Umschalt+Print", {Hotkey::Shift, 0xff61}, "Umschalt+Druck"},
-        {"Druck", {0, 0xff61}, "Druck"},
-        {"Strg+Leertaste", {Hotkey::Control, 0x20}, "Strg+Leertaste"},
-        {"Alt+Pause", {Hotkey::Alt, 0xff13}, "Alt+Pause"},
-        {"Strg+7", {Hotkey::Control, '7'}, "Strg+7"},
-        {"aus", {}, "aus"},
-        {"AUS", {}, "aus"},
+        {"Strg+Alt+Umschalt+Q", {CtrlAltShift, 'q'}, "Strg+Alt+Umschalt+Q", "CTRL+ALT+SHIFT+q"},
+        {" shift + ctrl + alt + q ",
+         {CtrlAltShift, 'q'},
+         "Strg+Alt+Umschalt+Q",
+         "CTRL+ALT+SHIFT+q"},
+        {"Super+F9", {Hotkey::Super, 0xffc6}, "Super+F9", "LOGO+F9"},
+        {"Meta+f24", {Hotkey::Super, 0xffd5}, "Super+F24", "LOGO+F24"},
+        {"F1", {0, 0xffbe}, "F1", "F1"},
+        {"Umschalt+Print", {Hotkey::Shift, 0xff61}, "Umschalt+Druck", "SHIFT+Print"},
+        {"Druck", {0, 0xff61}, "Druck", "Print"},
+        {"Strg+Leertaste", {Hotkey::Control, 0x20}, "Strg+Leertaste", "CTRL+space"},
+        {"Alt+Pause", {Hotkey::Alt, 0xff13}, "Alt+Pause", "ALT+Pause"},
+        {"Strg+7", {Hotkey::Control, '7'}, "Strg+7", "CTRL+7"},
+        {"aus", {}, "aus", ""},
+        {"AUS", {}, "aus", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,6 +40,7 @@ TEST(Hotkey, ReadsTheCombinationsTheSettingsWrite) {
         ASSERT_TRUE(key.has_value());
         EXPECT_EQ(*key, c.key);
         EXPECT_EQ(hotkeyName(*key).toStdString(), c.name);
+        EXPECT_EQ(hotkeyTrigger(*key).toStdString(), c.trigger);
         EXPECT_EQ(parseHotkey(hotkeyName(*key)), key); // the name reads back as the same key
     }
 }
