@@ -2,6 +2,7 @@
 // a private session bus.
 #include "FakeShortcutsPortal.h"
 #include "PortalShortcut.h"
+#include "PrivateBus.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,36 +19,32 @@ namespace {
 
 class PortalShortcutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                        QStringLiteral("--config-file=" QUILMA_TEST_BUS_CONFIG)});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000)) << "dbus-daemon is needed";
-        ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        ASSERT_FALSE(m_address.isEmpty());
-    }
+    void SetUp() override { ASSERT_FALSE(m_bus.address().isEmpty()) << "dbus-daemon is needed"; }
 
     void TearDown() override {
         m_portal.reset();
         QDBusConnection::disconnectFromBus(kProgramSide);
         QDBusConnection::disconnectFromBus(kPortalSide);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
     }
 
     void startPortal(bool offered) {
         m_portal = std::make_unique<FakeShortcutsPortal>(
-            QDBusConnection::connectToBus(m_address, kPortalSide), offered);
+            QDBusConnection::connectToBus(m_bus.address(), kPortalSide), offered);
         ASSERT_TRUE(m_portal->publish());
     }
 
-    QDBusConnection programBus() { return QDBusConnection::connectToBus(m_address, kProgramSide); }
+    static void start(platform::PortalShortcut &shortcut) {
+        shortcut.start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
+                       QStringLiteral("CTRL+ALT+SHIFT+q"));
+    }
+
+    QDBusConnection programBus() {
+        return QDBusConnection::connectToBus(m_bus.address(), kProgramSide);
+    }
 
     static constexpr const char *kPortalSide = "shortcut-portal";
     static constexpr const char *kProgramSide = "shortcut-program";
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
     std::unique_ptr<FakeShortcutsPortal> m_portal;
 };
 
@@ -57,8 +53,7 @@ TEST_F(PortalShortcutTest, TheBoundShortcutStartsACaptureOnlyForItsOwnId) {
     platform::PortalShortcut shortcut(nullptr, programBus().name());
     QSignalSpy bound(&shortcut, &platform::PortalShortcut::bound);
     QSignalSpy activated(&shortcut, &platform::PortalShortcut::activated);
-    shortcut.start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
-                   QStringLiteral("CTRL+ALT+SHIFT+q"));
+    start(shortcut);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bound.size() == 1; }, 5000));
     EXPECT_EQ(m_portal->boundSession, m_portal->session);
     ASSERT_EQ(m_portal->bound.keys(), QStringList{QStringLiteral("capture")});
@@ -85,35 +80,31 @@ TEST_F(PortalShortcutTest, TheBoundShortcutStartsACaptureOnlyForItsOwnId) {
     EXPECT_EQ(activated.size(), 1);
 }
 
-TEST_F(PortalShortcutTest, APortalWithoutGlobalShortcutsIsToldApart) {
-    startPortal(false);
+// Without a portal, with one that lacks GlobalShortcuts, and with one that will not bind:
+// the program hears which, and nothing is bound.
+enum class Portal { None, WithoutShortcuts, Refusing };
+
+class PortalShortcutFailure : public PortalShortcutTest,
+                              public ::testing::WithParamInterface<Portal> {};
+
+TEST_P(PortalShortcutFailure, IsReportedAndNothingIsBound) {
+    if (GetParam() != Portal::None)
+        startPortal(GetParam() == Portal::Refusing);
+    if (GetParam() == Portal::Refusing)
+        m_portal->refuseBinding = true;
     platform::PortalShortcut shortcut(nullptr, programBus().name());
     QSignalSpy unavailable(&shortcut, &platform::PortalShortcut::unavailable);
-    QSignalSpy bound(&shortcut, &platform::PortalShortcut::bound);
-    shortcut.start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
-                   QStringLiteral("CTRL+ALT+SHIFT+q"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unavailable.size() == 1; }, 5000));
-    EXPECT_EQ(bound.size(), 0);
-}
-
-TEST_F(PortalShortcutTest, NoPortalAtAllIsUnavailableToo) {
-    platform::PortalShortcut shortcut(nullptr, programBus().name());
-    QSignalSpy unavailable(&shortcut, &platform::PortalShortcut::unavailable);
-    shortcut.start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
-                   QStringLiteral("CTRL+ALT+SHIFT+q"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unavailable.size() == 1; }, 5000));
-}
-
-TEST_F(PortalShortcutTest, ARefusedBindingIsReported) {
-    startPortal(true);
-    m_portal->refuseBinding = true;
-    platform::PortalShortcut shortcut(nullptr, programBus().name());
     QSignalSpy refused(&shortcut, &platform::PortalShortcut::refused);
     QSignalSpy bound(&shortcut, &platform::PortalShortcut::bound);
-    shortcut.start(QStringLiteral("capture"), QStringLiteral("Aufnahme starten"),
-                   QStringLiteral("CTRL+ALT+SHIFT+q"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refused.size() == 1; }, 5000));
+    start(shortcut);
+    QSignalSpy &expected = GetParam() == Portal::Refusing ? refused : unavailable;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return expected.size() == 1; }, 5000));
+    EXPECT_EQ(unavailable.size() + refused.size(), 1);
     EXPECT_EQ(bound.size(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Portals, PortalShortcutFailure,
+                         ::testing::Values(Portal::None, Portal::WithoutShortcuts,
+                                           Portal::Refusing));
 
 } // namespace
