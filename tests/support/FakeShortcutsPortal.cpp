@@ -1,5 +1,7 @@
 #include "FakeShortcutsPortal.h"
 
+#include "FakePortal.h"
+
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -63,6 +65,13 @@ bool FakeShortcutsPortal::handleMessage(const QDBusMessage &message, const QDBus
             m_bus.send(message.createErrorReply(QDBusError::UnknownProperty, "no such property"));
         return true;
     }
+    if (screenshots && message.interface() == QLatin1String("org.freedesktop.portal.Screenshot") &&
+        message.member() == QLatin1String("Screenshot")) {
+        const QDBusObjectPath request = screenshots->Screenshot(
+            args.value(0).toString(), qdbus_cast<QVariantMap>(args.value(1)), message);
+        m_bus.send(message.createReply(QVariant::fromValue(request)));
+        return true;
+    }
     if (!m_offered || message.interface() != kInterface) {
         m_bus.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
         return true;
@@ -86,6 +95,8 @@ bool FakeShortcutsPortal::handleMessage(const QDBusMessage &message, const QDBus
             list >> id >> properties;
             list.endStructure();
             bound.insert(id, properties);
+            emit shortcutBound(id,
+                               properties.value(QStringLiteral("preferred_trigger")).toString());
         }
         list.endArray();
         const QVariantMap options = qdbus_cast<QVariantMap>(args.value(3));
