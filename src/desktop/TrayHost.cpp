@@ -3,12 +3,33 @@
 #include "XcbEvents.h"
 
 #include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
 
 #include <xcb/xfixes.h>
 
 namespace platform {
 
-TrayHost::TrayHost(QObject *parent) : QObject(parent) {
+namespace {
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+
+QDBusConnection busOf(const QString &name) {
+    return name.isEmpty() ? QDBusConnection::sessionBus() : QDBusConnection(name);
+}
+} // namespace
+
+TrayHost::TrayHost(QObject *parent, const QString &busName) : QObject(parent), m_busName(busName) {
+    watchX();
+    watchNotifierHosts(busName);
+    m_present = m_xTray;
+}
+
+void TrayHost::watchX() {
     int screen = 0;
     auto x = std::make_unique<XcbEvents>(nullptr, &screen);
     if (!x->isConnected())
@@ -31,17 +52,50 @@ TrayHost::TrayHost(QObject *parent) : QObject(parent) {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     m_x = std::move(x);
-    m_present = trayOwned(); // asked after selecting: no change falls between
+    m_xTray = trayOwned(); // asked after selecting: no change falls between
     m_x->setHandler([this, selectionNotify](const xcb_generic_event_t &event) {
         if ((event.response_type & 0x7f) != selectionNotify)
             return;
-        const bool present = trayOwned();
-        if (present == m_present)
-            return;
-        m_present = present;
-        emit presenceChanged(present);
+        m_xTray = trayOwned();
+        update();
     });
     m_x->readEvents();
+}
+
+// The watcher's signals and its coming and going say when to ask it again.
+void TrayHost::watchNotifierHosts(const QString &busName) {
+    QDBusConnection bus = busOf(busName);
+    if (!bus.isConnected())
+        return;
+    auto *service =
+        new QDBusServiceWatcher(kWatcher, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(service, &QDBusServiceWatcher::serviceOwnerChanged, this, &TrayHost::askNotifierHost);
+    for (const char *change : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+        bus.connect(kWatcher, kWatcherPath, kWatcher, QString::fromLatin1(change), this,
+                    SLOT(askNotifierHost()));
+    askNotifierHost();
+}
+
+void TrayHost::askNotifierHost() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto *watcher = new QDBusPendingCallWatcher(busOf(m_busName).asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *w;
+        m_notifierHost = !reply.isError() && reply.value().variant().toBool();
+        update();
+    });
+}
+
+void TrayHost::update() {
+    const bool present = m_xTray || m_notifierHost;
+    if (present == m_present)
+        return;
+    m_present = present;
+    emit presenceChanged(present);
 }
 
 TrayHost::~TrayHost() = default;
