@@ -172,8 +172,8 @@ void Form1::buildTray() {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             showWhileNoTray();
     });
-    // A tray that goes later (its panel restarted) must not take the program with it; the
-    // icon finds a tray that comes back by itself.
+    // A tray that goes later (its panel restarted) must not take the program with it; an X11
+    // tray that comes back gets the icon without being asked.
     m_trayHost = new platform::TrayHost(this);
     connect(m_trayHost, &platform::TrayHost::presenceChanged, this, [this](bool present) {
         if (!present)
