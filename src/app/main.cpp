@@ -1,3 +1,4 @@
+#include "CaptureKey.h"
 #include "CommandLine.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv) {
                          }
                      });
     instance.acceptRequests();
+    listenForCaptureKey(form);
     loaded = &form;
     if (endWhenLoaded)
         form.mnuExit_Click();

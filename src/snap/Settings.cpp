@@ -90,6 +90,10 @@ QString readWebcamSource() {
     return readTextOrDefault(webcamSource);
 }
 
+QString readCaptureHotkey() {
+    return readTextOrDefault(captureHotkey);
+}
+
 QString readShopName() {
     return readTextOrDefault(shopName);
 }
@@ -135,7 +139,7 @@ QStringList settingNames() {
     for (const QStringView name :
          {captureWidth.name, captureHeight.name, captureHelp.name, phoneProfile.name,
           webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
-          shopAddress.name, shopPage.name})
+          shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name})
         names << name.toString();
     return names;
 }

@@ -48,6 +48,11 @@ inline constexpr NumberSetting jpegQuality{
     {u"JpegQualität", 100, "quality of the JPEG files the editor saves and uploads, 1 to 100"},
     1,
     100};
+// Strg, Alt, Umschalt with F-keys, Druck or a letter are what desktops bind; all three with
+// a letter is bound by none of GNOME, KDE Plasma, Xfce, Cinnamon or MATE.
+inline constexpr Setting<QStringView> captureHotkey{
+    u"Tastenkürzel", u"Strg+Alt+Umschalt+Q",
+    "key combination that starts a capture from anywhere, e.g. \"Super+F9\"; \"aus\" for none"};
 inline constexpr Setting<QStringView> lastFolder{
     u"Ordner", u"", "folder of the file last chosen in a file dialog, where the next one opens"};
 inline constexpr Setting<QStringView> lastFrame{
@@ -84,6 +89,8 @@ std::int32_t readJpegQuality();
 QString readPhoneProfile();
 // Without blanks at its ends.
 QString readWebcamSource();
+// Without blanks at its ends.
+QString readCaptureHotkey();
 // As stored, blanks included; the default when absent or empty.
 QString readWapPassword();
 // Without blanks at their ends; the default when absent or blank.

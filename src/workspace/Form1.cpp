@@ -9,6 +9,7 @@
 #include "Screen.h"
 #include "ScreenGrabber.h"
 #include "Settings.h"
+#include "TrayHost.h"
 #include "Webcam.h"
 #include "WindowStyle.h"
 #include "WorkArea.h"
@@ -174,9 +175,21 @@ void Form1::buildTray() {
     // Without a tray (some desktops have none) the hidden program could not be reached at
     // all; a tray started along with the session gets a moment to come up first.
     QTimer::singleShot(NoTrayGraceMs, this, [this] {
-        if (!QSystemTrayIcon::isSystemTrayAvailable() && !isVisible() && !m_unloaded)
-            mnuShow_Click();
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            showWhileNoTray();
     });
+    // A tray that goes later (its panel restarted) must not take the program with it; an X11
+    // tray that comes back gets the icon without being asked.
+    m_trayHost = new platform::TrayHost(this);
+    connect(m_trayHost, &platform::TrayHost::presenceChanged, this, [this](bool present) {
+        if (!present)
+            showWhileNoTray();
+    });
+}
+
+void Form1::showWhileNoTray() {
+    if (!isVisible() && !m_unloaded)
+        mnuShow_Click();
 }
 
 void Form1::Form_Load() {

@@ -10,8 +10,9 @@
 #include <memory>
 
 namespace platform {
+class TrayHost;
 class Webcam;
-}
+} // namespace platform
 
 class Countdown;
 class FormCap;
@@ -181,6 +182,7 @@ private:
     void buildControls();
     void buildMenus();
     void buildTray();
+    void showWhileNoTray();
     void buildHelpMenu();
     void connectEditorHelp();
     void TimerF_Timer();
@@ -216,6 +218,7 @@ private:
 
     std::unique_ptr<FormCap> m_formCap;
     QSystemTrayIcon *m_tray = nullptr;
+    platform::TrayHost *m_trayHost = nullptr;
     QTimer *TimerF = nullptr;
     QTimer *m_releaseGrabMemory = nullptr;
     Countdown *m_countdown = nullptr;

@@ -31,13 +31,16 @@ xs_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'wi
 for _ in $(seq 100); do xs_wm_running && break; sleep 0.1; done
 xs_wm_running || { echo "openbox did not start" >&2; cat "$XS_DIR/openbox.log" >&2; exit 1; }
 
-if [ -z "${XS_NO_TRAY:-}" ]; then
+# Starts the tray and waits for its panel; XS_TRAY_PID is its process.
+xs_start_tray() {
     trayer --edge bottom --align right --widthtype request --height 32 \
-        --SetDockType true --transparent false >"$XS_DIR/trayer.log" 2>&1 &
-    XS_PIDS+=($!)
+        --SetDockType true --transparent false >>"$XS_DIR/trayer.log" 2>&1 &
+    XS_TRAY_PID=$!
+    XS_PIDS+=("$XS_TRAY_PID")
     timeout 10 xdotool search --sync --classname panel >/dev/null ||
         { echo "trayer did not start" >&2; exit 1; }
-fi
+}
+[ -n "${XS_NO_TRAY:-}" ] || xs_start_tray
 
 # Writes a picture of random pixels as large as the screen to $1 (PNG).
 xs_noise_picture() {
