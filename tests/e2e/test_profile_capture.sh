@@ -89,9 +89,8 @@ sleep 0.2
 xdotool key Return
 xs_wait '[ -n "$(editor_window)" ]' 10 || fail "no editor titled with the profile's size"
 EDITOR=$(editor_window)
-sleep 0.3
 xdotool windowactivate --sync "$EDITOR" key ctrl+c
-sleep 0.5
+xs_wait_clipboard image/png || fail "ctrl+c put no picture on the clipboard"
 xclip -selection clipboard -t image/png -o >"$XS_DIR/copied.png" || fail "nothing copied"
 # Exact pixels, found within a pixel of the target: on a screen scaled by 2 a window at an
 # odd screen position puts the selection frame's start half a logical pixel off.

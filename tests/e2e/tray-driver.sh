@@ -5,15 +5,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 editor_window() { xdotool search --onlyvisible --name '^Capturebild' 2>/dev/null | head -n1; }
 about_window() { xdotool search --onlyvisible --name '^Info zu Quilma$' 2>/dev/null | head -n1; }
-# The selection window: the program's window as large as the screen.
-selection_window() {
-    local screen w
-    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
-    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "${WIDTH}x${HEIGHT}" = "$screen" ] && echo "$w" && return
-    done
-}
+selection_window() { xs_selection_window; }
 visible_quilma_windows() { xs_visible_windows quilma; }
 
 # The icon: the program's window inside the tray's panel.
@@ -41,7 +33,7 @@ tray_menu() {
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
     xs_wait '[ "$(visible_quilma_windows)" -gt "$before" ]' 5 || fail "the tray menu did not open"
     sleep 0.2
-    xdotool key "$@"
+    if [ $# -gt 0 ]; then xdotool key "$@"; fi
 }
 
 double_click_icon() {

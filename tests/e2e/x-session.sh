@@ -77,6 +77,25 @@ xs_wait() {
     return 1
 }
 
+# The selection window: the program's ($1, default quilma) window as large as the screen.
+xs_selection_window() {
+    local screen w WIDTH HEIGHT X Y SCREEN WINDOW
+    screen=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    for w in $(xdotool search --onlyvisible --classname "^${1:-quilma}\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+        [ "${WIDTH}x${HEIGHT}" = "$screen" ] && echo "$w" && return
+    done
+    return 0
+}
+
+# Waits until window $1 holds the keyboard focus, so that typed keys go to it.
+xs_wait_active() { xs_wait "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]" "${2:-10}"; }
+
+# Waits until the clipboard offers the target $1 (a MIME type).
+xs_wait_clipboard() {
+    xs_wait "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx '$1'" "${2:-10}"
+}
+
 # Starts the program ($1) into the tray and captures the 128 × 128 region at (260, 180) with
 # the tray menu's "Capture"; the frame starts at (20, 20) and is dragged by (240, 160). Sets
 # EDITOR to the editor window that shows the picture and EDITOR_PLACE to its place once the
@@ -93,13 +112,11 @@ xs_start_and_capture() {
     xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
     xdotool key Up Up Return # "Capture"
-    sleep 0.5
+    xs_wait '[ -n "$(xs_selection_window)" ]' 10 || fail "the selection window did not open"
     xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-    sleep 0.2
     xdotool key Return
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
         fail "the editor did not open"
-    sleep 0.5
     EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
     xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
     # The two windows dock once the window manager has framed them: on a busy machine that

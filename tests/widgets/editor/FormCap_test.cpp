@@ -371,7 +371,10 @@ TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
     mainWindow.show();
     m_editor->setDockPartner(&mainWindow);
     m_editor->move(400, 120);
-    QTRY_COMPARE(mainWindow.frameGeometry().right() + 1, m_editor->frameGeometry().left());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return mainWindow.frameGeometry().right() + 1 == m_editor->frameGeometry().left();
+    })) << mainWindow.frameGeometry().right()
+        << " " << m_editor->frameGeometry().left();
     EXPECT_EQ(mainWindow.frameGeometry().top(), m_editor->frameGeometry().top());
 
     mainWindow.showMinimized();
