@@ -60,7 +60,7 @@ shot before
 xclip -quiet -selection clipboard -t image/png -i "$XS_DIR/pasted.png" >/dev/null 2>&1 &
 XS_PIDS+=($!)
 xs_wait_clipboard image/png || fail "xclip did not offer the picture"
-xdotool windowactivate --sync "$WINDOW" key ctrl+v
+xdotool windowactivate --sync "$WINDOW" key "$(menu_shortcut Form1 "&Bearbeiten" "&Einfügen")"
 shot_showing "$XS_DIR/pasted.png" pasted
 AT=$FOUND
 [ -n "$AT" ] || fail "the view does not show the pasted picture"
@@ -69,7 +69,7 @@ readout pasted "$AT"
 same readout-before.png readout-pasted.png && fail "the read-out did not change on paste"
 
 open_dialog() {
-    xdotool windowactivate --sync "$WINDOW" key ctrl+o
+    xdotool windowactivate --sync "$WINDOW" key "$(menu_shortcut Form1 "&Datei" "&Laden")"
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^(Öffnen|Open)$" 2>/dev/null)" ]' 10 ||
         fail "ctrl+o opened no file dialog"
     xs_wait_active "$(xs_find --onlyvisible --name "^(Öffnen|Open)$")" ||

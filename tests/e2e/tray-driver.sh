@@ -40,3 +40,31 @@ double_click_icon() {
     eval "$(xdotool getwindowgeometry --shell "$ICON")"
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click --repeat 2 --delay 80 1
 }
+
+# The line of tests/common/menus.txt for item $3 of menu $2 in window $1 (Form1, FormCap).
+menu_line() {
+    local line
+    line=$(grep -F -m1 "$1|$2|$3|" "$(dirname "${BASH_SOURCE[0]}")/../common/menus.txt") || true
+    [ -n "$line" ] || fail "menus.txt has no item $3 in menu $2 of $1"
+    echo "$line"
+}
+# A caption's mnemonic as an xdotool key.
+menu_mnemonic() {
+    local letter
+    letter=$(sed -E 's/.*&(.).*/\1/' <<<"$1" | tr '[:upper:]' '[:lower:]')
+    [ "$letter" = "?" ] && letter=question
+    echo "$letter"
+}
+# The keys that choose the item through the mnemonics: alt+<menu> <item>.
+menu_keys() {
+    menu_line "$@" >/dev/null
+    echo "alt+$(menu_mnemonic "$2") $(menu_mnemonic "$3")"
+}
+# The item's shortcut as an xdotool key (ctrl+o, F1).
+menu_shortcut() {
+    local keys
+    keys=$(menu_line "$@" | cut -d'|' -f4)
+    [ -n "$keys" ] || fail "$3 in $2 of $1 has no shortcut"
+    case "$keys" in *+*) keys=$(tr '[:upper:]' '[:lower:]' <<<"$keys") ;; esac
+    echo "$keys"
+}

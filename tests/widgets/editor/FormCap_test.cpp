@@ -1,3 +1,4 @@
+#include "../../common/MenuTable.h"
 #include "../../common/UnwritableFolder.h"
 #include "../TemporaryConfigHome.h"
 #include "CD_File.h"
@@ -5,6 +6,7 @@
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
+#include "PrintQString.h"
 #include "snap.h"
 
 #include <QAction>
@@ -290,6 +292,13 @@ TEST_F(Editor, BannerClickOpensOnlyWebPages) {
         EXPECT_EQ(editor.imgW->cursor().shape(), Qt::WhatsThisCursor);
     }
     EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.example.com/")});
+}
+
+TEST(EditorMenus, TheMenuBarHasTheMenusItemsSeparatorsAndShortcutsOfTheEditor) {
+    FormCap editor;
+    const auto expected = expectedMenus(QStringLiteral("FormCap"));
+    ASSERT_EQ(expected.size(), 3u) << "menus.txt not read";
+    EXPECT_EQ(shownMenus(*editor.menuBar()), expected);
 }
 
 TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
