@@ -68,3 +68,24 @@ menu_shortcut() {
     case "$keys" in *+*) keys=$(tr '[:upper:]' '[:lower:]' <<<"$keys") ;; esac
     echo "$keys"
 }
+
+# Closes the program's own help window, where there is one, as the user does.
+close_help_window() {
+    local help
+    help=$(xdotool search --onlyvisible --name '^Quilma-Hilfe$' 2>/dev/null | head -n1) || true
+    [ -n "$help" ] || return 0
+    xdotool windowactivate --sync "$help" key alt+F4
+    xs_wait '[ -z "$(xdotool search --onlyvisible --name "^Quilma-Hilfe$" 2>/dev/null)" ]' 5 ||
+        fail "the help window did not close"
+}
+
+# Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
+# window takes keys only once it has grabbed the keyboard, which nothing outside can see.
+press_in_selection() {
+    local _
+    for _ in 1 2 3 4 5; do
+        xdotool key "$1"
+        xs_wait '[ -z "$(selection_window)" ]' 2 && return 0
+    done
+    return 1
+}
