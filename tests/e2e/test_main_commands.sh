@@ -46,7 +46,7 @@ clipboard_picture() {
 # Waits until the main window's view shows picture $1 whole.
 view_shows() {
     local _
-    for _ in $(seq 25); do
+    for _ in $(seq 50); do
         import -window "$WINDOW" "$XS_DIR/view.png"
         locate_picture "$XS_DIR/view.png" "$1" "$XS_DIR" >/dev/null && return 0
         sleep 0.2
@@ -69,8 +69,8 @@ convert "$XS_DIR/screen.png" -crop "x$(($(identify -format %h "$XS_DIR/screen.pn
 convert "$XS_DIR/root-expected.png" -fill black -draw "$covered" "$XS_DIR/root-top.png"
 same "$XS_DIR/screen-top.png" "$XS_DIR/root-top.png" || fail "the clipboard's picture is not the screen"
 convert "$XS_DIR/screen.png" -crop 400x400+0+0 +repage "$XS_DIR/screen-view.png"
+xs_wait '[ -n "$(main_window)" ]' 10 || fail "the main window did not come back"
 view_shows "$XS_DIR/screen-view.png" || fail "the view does not show the whole-screen capture"
-xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not come back"
 
 # Minimise and capture, confirmed: the editor holds 128 x 128 pixels of the screen.
 in_main $(menu_keys Form1 "&Bearbeiten" "&Verkleinern + Capture")

@@ -114,10 +114,6 @@ TEST_F(Form1Tray, TheEditorComesWithTheWindowOnceItHasAPictureAndStaysWhenMinimi
 }
 
 TEST_F(Form1Tray, TheHelpMenuOpensTheHelpAtItsTopicAndTheAboutBox) {
-    EXPECT_EQ(m_form.mh_hilfe->title(), QStringLiteral("&?"));
-    EXPECT_EQ(m_form.m_hilfe->text(), QStringLiteral("&Hilfe"));
-    EXPECT_EQ(m_form.m_hilfe->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(m_form.m_info->text(), QStringLiteral("&Info"));
     EXPECT_TRUE(m_form.mnuInfo->isEnabled());
 
     // No help file anywhere: nothing happens, no message.

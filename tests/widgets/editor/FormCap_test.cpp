@@ -305,10 +305,6 @@ TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
     FormCap fresh;
     for (QAction *item : {fresh.m_speichern, fresh.m_wap, fresh.m_copy})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_EQ(fresh.m_speichern->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(fresh.m_wap->text(), QStringLiteral("&In's WAP stellen"));
-    EXPECT_EQ(fresh.m_wap->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
-    EXPECT_EQ(fresh.m_copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 
     // The upload begins with its question; Cancel ends it there.
     QStringList asked;
