@@ -44,34 +44,44 @@ readout() {
         "$XS_DIR/readout-$1.png"
 }
 same() { [ "$(compare -metric AE "$XS_DIR/$1" "$XS_DIR/$2" null: 2>&1 || true)" = 0 ]; }
+# Takes screenshot $2 until it shows picture $1 (up to ten seconds); its place on FOUND.
+shot_showing() {
+    local _
+    FOUND=""
+    for _ in $(seq 50); do
+        shot "$2"
+        FOUND=$(find_picture "$1" "$2")
+        [ -n "$FOUND" ] && return 0
+        sleep 0.2
+    done
+}
 
 shot before
 xclip -quiet -selection clipboard -t image/png -i "$XS_DIR/pasted.png" >/dev/null 2>&1 &
 XS_PIDS+=($!)
-sleep 0.3
-xdotool windowactivate --sync "$WINDOW" key ctrl+v
-sleep 1
-shot pasted
-AT=$(find_picture "$XS_DIR/pasted.png" pasted)
+xs_wait_clipboard image/png || fail "xclip did not offer the picture"
+xdotool windowactivate --sync "$WINDOW" key "$(menu_shortcut Form1 "&Bearbeiten" "&Einfügen")"
+shot_showing "$XS_DIR/pasted.png" pasted
+AT=$FOUND
 [ -n "$AT" ] || fail "the view does not show the pasted picture"
 readout before "$AT"
 readout pasted "$AT"
 same readout-before.png readout-pasted.png && fail "the read-out did not change on paste"
 
 open_dialog() {
-    xdotool windowactivate --sync "$WINDOW" key ctrl+o
+    xdotool windowactivate --sync "$WINDOW" key "$(menu_shortcut Form1 "&Datei" "&Laden")"
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^(Öffnen|Open)$" 2>/dev/null)" ]' 10 ||
         fail "ctrl+o opened no file dialog"
-    sleep 0.5
+    xs_wait_active "$(xs_find --onlyvisible --name "^(Öffnen|Open)$")" ||
+        fail "the file dialog has no focus"
 }
 open_dialog
 xdotool type --delay 15 "$XS_DIR/Meine Bilder/Urlaub.BMP"
 xdotool key Return
 xs_wait '[ -z "$(xdotool search --onlyvisible --name "^(Öffnen|Open)$" 2>/dev/null)" ]' 10 ||
     fail "the dialog did not close"
-sleep 1
-shot loaded
-[ "$(find_picture "$XS_DIR/loaded.png" loaded)" = "$AT" ] || fail "the view does not show the loaded bitmap"
+shot_showing "$XS_DIR/loaded.png" loaded
+[ "$FOUND" = "$AT" ] || fail "the view does not show the loaded bitmap"
 readout loaded "$AT"
 same readout-pasted.png readout-loaded.png ||
     fail "the read-out differs between two 320 x 240 pictures at 100 %"
@@ -79,9 +89,8 @@ same readout-pasted.png readout-loaded.png ||
 open_dialog
 xdotool type --delay 15 "zwei.bmp"
 xdotool key Return
-sleep 1.5
-shot second
-[ "$(find_picture "$XS_DIR/second.png" second)" = "$AT" ] ||
+shot_showing "$XS_DIR/second.png" second
+[ "$FOUND" = "$AT" ] ||
     fail "a bare name did not load from the folder last used"
 readout second "$AT"
 same readout-loaded.png readout-second.png && fail "the read-out did not follow the new size"

@@ -34,7 +34,7 @@ WINDOW=$(main_window)
 sleep 0.5
 
 # Minimise and capture, cancelled: the window comes back, no editor.
-in_main alt+b v
+in_main $(menu_keys Form1 "&Bearbeiten" "&Verkleinern + Capture")
 xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ] && [ -z "$(main_window)" ]' 5 ||
     fail "minimise and capture showed no selection over a minimised window"
 sleep 0.3
@@ -43,7 +43,7 @@ xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not come back a
 [ -z "$(xdotool search --onlyvisible --name '^Capturebild' 2>/dev/null)" ] || fail "Esc opened the editor"
 
 # The profile in the size dialog: its third line (after a blank one) is entry 2.
-in_main alt+o c
+in_main $(menu_keys Form1 "&Optionen" "&Capturegröße")
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturegröße$" 2>/dev/null)" ]' 5 ||
     fail "no size dialog"
 DIALOG=$(xs_find --onlyvisible --name '^Capturegröße$')
@@ -55,7 +55,7 @@ grep -q '"Handy"="Testhandy 96 px\*80 px"' "$XDG_CONFIG_HOME/quilma/registry.reg
 
 # The capture frame on the main window (capture help on) covers 96 x 80 screen pixels:
 # the bounding box of the frame's black line below the slider row.
-in_main alt+o z
+in_main $(menu_keys Form1 "&Optionen" "Capture/&Zoomhilfe")
 sleep 0.5
 import -window "$WINDOW" "$XS_DIR/main.png"
 top=$(($(identify -format '%h' "$XS_DIR/main.png") / 5))
@@ -75,7 +75,7 @@ found=$(compare -metric AE -subimage-search "$XS_DIR/near.png" "$XS_DIR/corner.p
 case "$found" in "0 "*) at=${found#*@ } ;; *) fail "the capture frame is not on the screen: $found" ;; esac
 FX=$((SX + ${at%,*} + 10)) FY=$((SY + ${at#*,} + 10))
 
-in_main alt+b c
+in_main $(menu_keys Form1 "&Bearbeiten" "&Capture")
 xs_wait '[ "$(xs_visible_windows quilma)" -ge 3 ]' 5 ||
     fail "the selection window did not appear"
 sleep 0.5
@@ -89,9 +89,8 @@ sleep 0.2
 xdotool key Return
 xs_wait '[ -n "$(editor_window)" ]' 10 || fail "no editor titled with the profile's size"
 EDITOR=$(editor_window)
-sleep 0.3
 xdotool windowactivate --sync "$EDITOR" key ctrl+c
-sleep 0.5
+xs_wait_clipboard image/png || fail "ctrl+c put no picture on the clipboard"
 xclip -selection clipboard -t image/png -o >"$XS_DIR/copied.png" || fail "nothing copied"
 # Exact pixels, found within a pixel of the target: on a screen scaled by 2 a window at an
 # odd screen position puts the selection frame's start half a logical pixel off.

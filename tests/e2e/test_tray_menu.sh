@@ -35,9 +35,10 @@ xs_wait '[ -z "$(main_window)" ]' 5 || fail "the entry offered when shown is not
 double_click_icon
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "a double click did not show the window"
 tray_menu Down Down Return
-sleep 0.5
+# The menu opening again proves that the program has handled the entry before.
+tray_menu
 [ -n "$(main_window)" ] || fail "after a double click the menu offered Programm verkleinern"
-tray_menu Down Down Return
+xdotool key Down Down Return
 xs_wait '[ -z "$(main_window)" ]' 5 || fail "Programm öffnen did not switch the menu to Programm verkleinern"
 
 # "Capture", cancelled: nothing shows.
@@ -46,11 +47,11 @@ xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selec
 sleep 0.3
 xdotool key Escape
 xs_wait '[ -z "$(selection_window)" ]' 5 || fail "Esc did not close the selection window"
-sleep 0.5
+tray_menu
 [ -z "$(main_window)" ] && [ -z "$(editor_window)" ] || fail "a cancelled capture showed a window"
 
 # "Capture", confirmed: the main window and the editor.
-tray_menu Up Up Return
+xdotool key Up Up Return
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selection window"
 sleep 0.3
 xdotool key Return

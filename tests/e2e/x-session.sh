@@ -46,6 +46,49 @@ xs_noise_picture() {
     convert -size "$size" xc: +noise Random -depth 8 "PNG24:$1"
 }
 
+# Writes a picture as large as the screen to $1 (PNG) whose every pixel tells where it is:
+# red and green are x and y modulo 256, blue holds x / 256 in its high and y / 256 in its
+# low four bits. xs_position_of reads the place back from a pixel of it.
+xs_position_picture() {
+    local size
+    size=$(xdpyinfo | awk '/dimensions:/ { print $2 }')
+    python3 - "${size%x*}" "${size#*x}" >"$XS_DIR/position.ppm" <<'PY'
+import sys
+w, h = int(sys.argv[1]), int(sys.argv[2])
+out = sys.stdout.buffer
+out.write(b"P6 %d %d 255\n" % (w, h))
+for y in range(h):
+    out.write(bytes(v for x in range(w) for v in (x & 255, y & 255, (x >> 8) << 4 | (y >> 8))))
+PY
+    convert "$XS_DIR/position.ppm" "PNG24:$1"
+}
+# The place ("x,y") that pixel $2,$3 (default 0,0) of picture $1 shows of the position picture.
+xs_position_of() {
+    convert "$1" -format "%[fx:int(255*p{${2:-0},${3:-0}}.r+0.5)] %[fx:int(255*p{${2:-0},${3:-0}}.g+0.5)] %[fx:int(255*p{${2:-0},${3:-0}}.b+0.5)]" info: |
+        awk '{ printf "%d,%d\n", $1 + 256 * int($3 / 16), $2 + 256 * ($3 % 16) }'
+}
+
+# Shows the position picture (written to $1) as the root window. display reports failure
+# even when it has set the background; the server's own picture decides, and a busy
+# server gets a few tries. Fails when the root does not show it.
+xs_position_root() {
+    local differing="no picture from xwd" top _
+    xs_position_picture "$1"
+    # Above the tray's panel, which stands on the root.
+    top=$(($(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }') - 40))
+    convert "$1" -crop "x$top+0+0" +repage "$XS_DIR/root-expected.png"
+    for _ in 1 2 3 4 5; do
+        display -window root "$1" || true
+        sleep 0.2
+        if xwd -root -silent | convert xwd:- -crop "x$top+0+0" +repage "PNG24:$XS_DIR/root.png"; then
+            differing=$(compare -metric AE "$XS_DIR/root-expected.png" "$XS_DIR/root.png" null: 2>&1 || true)
+        fi
+        [ "$differing" = 0 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # The first window that `xdotool search` with these arguments finds, asked again for up to a
 # second: xdotool gives up a search, --sync too, when a window vanishes while it looks
 # (BadWindow), as menus and tooltips do, and under `set -o pipefail` that would end a test
@@ -77,6 +120,27 @@ xs_wait() {
     return 1
 }
 
+# The selection window: the program's ($1, default quilma) window that covers the screen.
+# At scale 1.5 its logical size, rounded up, reaches a pixel past the edge.
+xs_selection_window() {
+    local sw sh w WIDTH HEIGHT X Y SCREEN WINDOW
+    read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    for w in $(xdotool search --onlyvisible --classname "^${1:-quilma}\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+        [ "$X,$Y" = 0,0 ] && [ "$WIDTH" -ge "$sw" ] && [ "$HEIGHT" -ge "$sh" ] &&
+            [ "$WIDTH" -le $((sw + 1)) ] && [ "$HEIGHT" -le $((sh + 1)) ] && echo "$w" && return
+    done
+    return 0
+}
+
+# Waits until window $1 holds the keyboard focus, so that typed keys go to it.
+xs_wait_active() { xs_wait "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]" "${2:-10}"; }
+
+# Waits until the clipboard offers the target $1 (a MIME type).
+xs_wait_clipboard() {
+    xs_wait "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx '$1'" "${2:-10}"
+}
+
 # Starts the program ($1) into the tray and captures the 128 × 128 region at (260, 180) with
 # the tray menu's "Capture"; the frame starts at (20, 20) and is dragged by (240, 160). Sets
 # EDITOR to the editor window that shows the picture and EDITOR_PLACE to its place once the
@@ -93,13 +157,11 @@ xs_start_and_capture() {
     xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
     xdotool key Up Up Return # "Capture"
-    sleep 0.5
+    xs_wait '[ -n "$(xs_selection_window)" ]' 10 || fail "the selection window did not open"
     xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-    sleep 0.2
     xdotool key Return
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
         fail "the editor did not open"
-    sleep 0.5
     EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
     xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
     # The two windows dock once the window manager has framed them: on a busy machine that

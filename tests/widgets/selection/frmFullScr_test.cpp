@@ -1,4 +1,5 @@
 #include "../../common/ExpectSelection.h"
+#include "FormHelpers.h"
 #include "GrabDesktop.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
@@ -59,6 +60,7 @@ protected:
             shownWhileModal = form.isVisible();
             whileShown();
         });
+        const ModalWatchdog watchdog;
         form.showModal();
     }
 
