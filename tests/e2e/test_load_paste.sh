@@ -2,7 +2,8 @@
 # Pictures into the real main window: a PNG put on the clipboard by xclip and pasted with
 # Ctrl+V, then bitmaps chosen in the real file dialog (Ctrl+O) by typing their names. The
 # view must show each picture's exact pixels and the read-out must follow the picture size;
-# the second dialog opens in the folder of the first file, so a bare name is enough.
+# the second dialog opens in the folder of the first file, so a bare name is enough. Last,
+# three files dropped on the view through XDND (tests/support/xdnd_drop) leave the third.
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
@@ -15,6 +16,8 @@ convert -size 320x240 gradient:'#20ff00-#ff30ff' -swirl 120 -depth 8 "PNG24:$XS_
 convert "$XS_DIR/loaded.png" -type TrueColor "BMP3:$XS_DIR/Meine Bilder/Urlaub.BMP"
 convert -size 200x100 plasma:fractal -seed 7 -depth 8 "PNG24:$XS_DIR/second.png"
 convert "$XS_DIR/second.png" -type TrueColor "BMP3:$XS_DIR/Meine Bilder/zwei.bmp"
+convert -size 240x180 gradient:'#ffff00-#0000a0' -swirl 200 -depth 8 "PNG24:$XS_DIR/third.png"
+convert "$XS_DIR/third.png" -type TrueColor "BMP3:$XS_DIR/Meine Bilder/drei (neu).bmp"
 cd "$XS_DIR" # the folder a first dialog would open in: not the pictures' folder
 
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
@@ -94,4 +97,14 @@ shot_showing "$XS_DIR/second.png" second
     fail "a bare name did not load from the folder last used"
 readout second "$AT"
 same readout-loaded.png readout-second.png && fail "the read-out did not follow the new size"
+
+# Three files dropped inside the shown 200 x 100 picture: the last one stays.
+eval "$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ { print "WX=" $NF } /Absolute upper-left Y/ { print "WY=" $NF }')"
+"$BUILD/tests/xdnd_drop" $((WX + ${AT%,*} + 190)) $((WY + ${AT#*,} + 90)) \
+    "$XS_DIR/Meine Bilder/zwei.bmp" "$XS_DIR/Meine Bilder/Urlaub.BMP" \
+    "$XS_DIR/Meine Bilder/drei (neu).bmp" || fail "the view did not take the dropped files"
+shot_showing "$XS_DIR/third.png" dropped
+[ "$FOUND" = "$AT" ] || fail "the view does not show the last dropped file"
+readout dropped "$AT"
+same readout-second.png readout-dropped.png && fail "the read-out did not follow the dropped picture"
 echo "PASS (view at $AT)"
