@@ -79,13 +79,4 @@ close_help_window() {
         fail "the help window did not close"
 }
 
-# Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
-# window takes keys only once it has grabbed the keyboard, which nothing outside can see.
-press_in_selection() {
-    local _
-    for _ in 1 2 3 4 5; do
-        xdotool key "$1"
-        xs_wait '[ -z "$(selection_window)" ]' 2 && return 0
-    done
-    return 1
-}
+press_in_selection() { xs_press_in_selection "$@"; }

@@ -133,6 +133,30 @@ xs_selection_window() {
     return 0
 }
 
+# Shows picture $1 in a window titled $2 at +$3+$4 and waits until that window shows every
+# pixel of it, so that a screenshot taken next holds the picture. A level off is allowed:
+# display rounds pictures of 16 bits a channel its own way.
+xs_show_picture() {
+    local w
+    display -geometry "+$3+$4" -title "$2" "$1" &
+    XS_PIDS+=($!)
+    xs_wait "[ -n \"\$(xs_find --onlyvisible --name '^$2\$')\" ]" 10 || return 1
+    w=$(xs_find --onlyvisible --name "^$2\$")
+    xs_wait "import -window $w '$XS_DIR/showing.png' 2>/dev/null &&
+        [ \"\$(compare -metric AE -fuzz 1% '$XS_DIR/showing.png' '$1' null: 2>&1)\" = 0 ]" 10
+}
+
+# Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
+# window takes keys only once it has grabbed the keyboard, which nothing outside can see.
+xs_press_in_selection() {
+    local _
+    for _ in 1 2 3 4 5; do
+        xdotool key "$1"
+        xs_wait '[ -z "$(xs_selection_window)" ]' 2 && return 0
+    done
+    return 1
+}
+
 # Waits until window $1 holds the keyboard focus, so that typed keys go to it.
 xs_wait_active() { xs_wait "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]" "${2:-10}"; }
 
