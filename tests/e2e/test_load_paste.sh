@@ -23,13 +23,19 @@ cd "$XS_DIR" # the folder a first dialog would open in: not the pictures' folder
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
 XS_PIDS+=($!)
 xs_wait '[ -n "$(xdotool search --classname "^quilma$" 2>/dev/null)" ]' 15 || fail "quilma did not start"
-sleep 1
+# The second start keeps asking while the first one is still setting up.
 timeout 10 "$QUILMA" >/dev/null 2>&1 || fail "a second start did not end"
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not show"
 WINDOW=$(main_window)
-sleep 0.5
 
 shot() { import -window "$WINDOW" "$XS_DIR/shot-$1.png"; }
+# The window drawn and settled: two shots in a row alike, with more than one colour.
+settled() {
+    shot settle-a && shot settle-b &&
+        [ "$(compare -metric AE "$XS_DIR/shot-settle-a.png" "$XS_DIR/shot-settle-b.png" null: 2>&1)" = 0 ] &&
+        [ "$(identify -format %k "$XS_DIR/shot-settle-b.png")" -gt 1 ]
+}
+xs_wait settled 10 || fail "the main window did not finish drawing"
 # Where picture $1 (a file) lies whole and exact in the screenshot named $2, as X,Y, or nothing.
 find_picture() {
     local found at size

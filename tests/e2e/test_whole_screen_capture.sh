@@ -13,8 +13,13 @@ display -window root "$XS_DIR/noise.png" || true
 
 start_quilma
 xdotool mousemove 5 5
-sleep 0.5
-import -window root "$XS_DIR/before.png"
+# The screen as it stands, once it shows the noise above the tray's panel.
+top=$(($(identify -format %h "$XS_DIR/noise.png") - 40))
+convert "$XS_DIR/noise.png" -crop "x$top+0+0" +repage "$XS_DIR/noise-top.png"
+xs_wait 'import -window root "$XS_DIR/before.png" &&
+    convert "$XS_DIR/before.png" -crop "x$top+0+0" +repage "$XS_DIR/before-top.png" &&
+    [ "$(compare -metric AE "$XS_DIR/before-top.png" "$XS_DIR/noise-top.png" null: 2>&1)" = 0 ]' 10 ||
+    fail "the root window does not show the noise"
 
 for round in 1 2 3; do
     tray_menu Up Up Up Return # "Programm öffnen"
