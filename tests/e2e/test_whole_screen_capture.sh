@@ -8,18 +8,11 @@ BUILD=${1:?build directory}
 . "$(dirname "$0")/tray-driver.sh"
 
 xs_noise_picture "$XS_DIR/noise.png"
-# display reports a failure even when it has set the root window's picture.
-display -window root "$XS_DIR/noise.png" || true
+xs_root_picture "$XS_DIR/noise.png" || fail "the root window does not show the noise"
 
 start_quilma
 xdotool mousemove 5 5
-# The screen as it stands, once it shows the noise above the tray's panel.
-top=$(($(identify -format %h "$XS_DIR/noise.png") - 40))
-convert "$XS_DIR/noise.png" -crop "x$top+0+0" +repage "$XS_DIR/noise-top.png"
-xs_wait 'import -window root "$XS_DIR/before.png" &&
-    convert "$XS_DIR/before.png" -crop "x$top+0+0" +repage "$XS_DIR/before-top.png" &&
-    [ "$(compare -metric AE "$XS_DIR/before-top.png" "$XS_DIR/noise-top.png" null: 2>&1)" = 0 ]' 10 ||
-    fail "the root window does not show the noise"
+xs_settled_screen "$XS_DIR/before.png" || fail "the screen does not settle"
 
 for round in 1 2 3; do
     tray_menu Up Up Up Return # "Programm öffnen"

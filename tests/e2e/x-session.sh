@@ -68,14 +68,14 @@ xs_position_of() {
         awk '{ printf "%d,%d\n", $1 + 256 * int($3 / 16), $2 + 256 * ($3 % 16) }'
 }
 
-# Shows the position picture (written to $1) as the root window. display reports failure
-# even when it has set the background; the server's own picture decides, and a busy
-# server gets a few tries. Fails when the root does not show it.
-xs_position_root() {
+# Shows picture $1, as large as the screen, as the root window. display reports failure
+# even when it has set the background; the server's own picture decides (left in
+# $XS_DIR/root.png, above the tray's panel, which stands on the root), and a busy server gets
+# a few tries. Fails when the root does not show it.
+xs_root_picture() {
     local differing="no picture from xwd" top _
-    xs_position_picture "$1"
-    # Above the tray's panel, which stands on the root.
-    top=$(($(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }') - 40))
+    top=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }')
+    [ -n "${XS_NO_TRAY:-}" ] || top=$((top - 40))
     convert "$1" -crop "x$top+0+0" +repage "$XS_DIR/root-expected.png"
     for _ in 1 2 3 4 5; do
         display -window root "$1" || true
@@ -88,6 +88,13 @@ xs_position_root() {
     done
     return 1
 }
+# Waits until two pictures of the whole screen in a row are alike; the last one goes to $1.
+xs_settled_screen() {
+    xs_wait "import -window root '$XS_DIR/settle.png' && import -window root '$1' &&
+        [ \"\$(compare -metric AE '$XS_DIR/settle.png' '$1' null: 2>&1)\" = 0 ]" "${2:-10}"
+}
+# Shows the position picture (written to $1) as the root window.
+xs_position_root() { xs_position_picture "$1" && xs_root_picture "$1"; }
 
 # The first window that `xdotool search` with these arguments finds, asked again for up to a
 # second: xdotool gives up a search, --sync too, when a window vanishes while it looks
