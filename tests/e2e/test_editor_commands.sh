@@ -10,10 +10,8 @@ BUILD=${1:?build directory}
 . "$(dirname "$0")/picture-match.sh"
 fail() { echo "FAIL: $*" >&2; cat "$XS_DIR/quilma.out" >&2; [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/; exit 1; }
 
-mkdir "$XS_DIR/bin"
-printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$XS_DIR" >"$XS_DIR/bin/xdg-open"
-chmod 755 "$XS_DIR/bin/xdg-open"
-export PATH="$XS_DIR/bin:$PATH"
+# What the program opens is recorded: the help must not go there.
+xs_record_opened
 
 xs_position_root "$XS_DIR/root-picture.png" || fail "the root window does not show the pattern"
 xs_start_and_capture "$QUILMA"

@@ -20,10 +20,7 @@ printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Quilma]\n"We
     'videotestsrc pattern=solid-color foreground-color=0xff3060c0 ! video/x-raw,format=BGRx,width=320,height=240' \
     >"$XDG_CONFIG_HOME/quilma/registry.reg"
 # The desktop's opener: records what the program opens; the help must not go there.
-mkdir "$XS_DIR/bin"
-printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$XS_DIR" >"$XS_DIR/bin/xdg-open"
-chmod 755 "$XS_DIR/bin/xdg-open"
-export PATH="$XS_DIR/bin:$PATH"
+xs_record_opened
 
 xs_position_root "$XS_DIR/root-picture.png" || fail "the root window does not show the pattern"
 start_quilma

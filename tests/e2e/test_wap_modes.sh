@@ -48,9 +48,7 @@ for kind in active tls; do
 done
 
 # The service page after an upload goes to a recorder, not to a browser.
-printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$XS_DIR" >"$XS_DIR/browser"
-chmod 755 "$XS_DIR/browser"
-export BROWSER="$XS_DIR/browser"
+xs_record_opened
 mkdir -p "$XDG_CONFIG_HOME/quilma"
 
 xs_start_and_capture "$XS_DIR/quilma-trusting"

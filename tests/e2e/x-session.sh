@@ -164,6 +164,15 @@ xs_press_in_selection() {
     return 1
 }
 
+# The desktop's opener and the browser replaced by a recorder: what the program opens is
+# appended to $XS_DIR/opened, and nothing starts.
+xs_record_opened() {
+    mkdir -p "$XS_DIR/bin"
+    printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$XS_DIR" >"$XS_DIR/bin/xdg-open"
+    chmod 755 "$XS_DIR/bin/xdg-open"
+    export PATH="$XS_DIR/bin:$PATH" BROWSER="$XS_DIR/bin/xdg-open"
+}
+
 # Waits until window $1 holds the keyboard focus, so that typed keys go to it.
 xs_wait_active() { xs_wait "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]" "${2:-10}"; }
 
