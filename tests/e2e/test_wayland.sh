@@ -35,10 +35,13 @@ grim "$WL_DIR/before.png"
 
 timeout 10 "$QUILMA" --capture >>"$WL_DIR/quilma.log" 2>&1 || fail "quilma --capture did not end cleanly"
 wl_wait '[ -n "$(selection_window)" ]' 15 || fail "the selection window did not appear"
-# Keys go to the selection once it holds the focus.
-wl_wait '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(selection_window)" ]' 10 ||
-    fail "the selection window did not take the focus"
-xdotool key Return
+# Keys go to the selection once it has the keyboard, which the focus read-out does not always
+# show under Xwayland: Return is pressed until the selection closes.
+for _ in 1 2 3 4 5; do
+    xdotool key Return
+    wl_wait '[ -z "$(selection_window)" ]' 2 && break
+done
+[ -z "$(selection_window)" ] || fail "Return did not close the selection window"
 wl_wait '[ -n "$(editor_window)" ]' 10 || fail "the editor did not open with the capture"
 EDITOR=$(editor_window)
 xdotool windowraise "$EDITOR" || true
