@@ -25,7 +25,7 @@ namespace {
 void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
     auto *shortcut = new platform::PortalShortcut(&form);
     QObject::connect(shortcut, &platform::PortalShortcut::activated, &form,
-                     &Form1::captureRequested);
+                     [&form] { form.captureRequested(); });
     const auto hint = [] {
         std::fputs("quilma: Die Arbeitsumgebung vergibt kein Tastenkürzel; legen Sie "
                    "„quilma --capture“ in ihren Tastatureinstellungen auf eine Taste.\n",
@@ -55,7 +55,8 @@ void listenForCaptureKey(Form1 &form) {
         return;
     }
     auto *hotkey = new platform::GlobalHotkey(&form);
-    QObject::connect(hotkey, &platform::GlobalHotkey::pressed, &form, &Form1::captureRequested);
+    QObject::connect(hotkey, &platform::GlobalHotkey::pressed, &form,
+                     [&form] { form.captureRequested(); });
     if (hotkey->grab(*key) != platform::GlobalHotkey::Outcome::Taken)
         return;
     const QString message = captureKeyTakenText(platform::hotkeyName(*key));

@@ -12,10 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Known pixels to capture: a gradient picture in a window of its own.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
-display -geometry +200+100 -title pattern "$XS_DIR/pattern.png" &
-XS_PIDS+=($!)
-xs_wait '[ -n "$(xs_find --onlyvisible --name "^pattern$")" ]' 10 || fail "no pattern window"
-sleep 0.3
+xs_show_picture "$XS_DIR/pattern.png" pattern 200 100 || fail "the pattern window did not show the pattern"
 import -window root "$XS_DIR/before.png"
 REFERENCE="$XS_DIR/before.png"
 
@@ -50,25 +47,26 @@ xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
 xdotool key Up Up Up Up Return # "Capture", above "Beenden"
 
 # The selection window covers the screen; the frame starts near the top-left corner.
-xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
-    fail "the selection window did not appear"
-sleep 0.5
+xs_wait '[ -n "$(xs_selection_window)" ]' 5 || fail "the selection window did not appear"
+xs_wait '[ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$(xs_selection_window)" ]' 10 ||
+    fail "the selection window has no focus"
 xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-sleep 0.2
-xdotool key Return
+xs_press_in_selection Return || fail "Return did not close the selection window"
 
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
     fail "the editor did not open with the caption of the capture size"
-sleep 0.5
 EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
-# Docked windows touch: bring the editor to the top so no neighbour's border covers it.
-xdotool windowraise "$EDITOR"
-sleep 0.3
-import -window "$EDITOR" "$XS_DIR/editor.png"
 
 # The frame started at (20, 20) and was dragged by (240, 160), well inside the pattern
-# (window borders change colour with the focus).
+# (window borders change colour with the focus). Docked windows touch: the editor is raised
+# so that no neighbour's border covers it, until it has drawn the picture.
 convert "$REFERENCE" -crop 128x128+260+180 +repage "$XS_DIR/expected.png"
+for _ in $(seq 50); do
+    xdotool windowraise "$EDITOR"
+    import -window "$EDITOR" "$XS_DIR/editor.png"
+    at=$(locate_picture "$XS_DIR/editor.png" "$XS_DIR/expected.png" "$XS_DIR") && break
+    sleep 0.2
+done
 [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
 at=$(locate_picture "$XS_DIR/editor.png" "$XS_DIR/expected.png" "$XS_DIR") ||
     fail "the editor does not show the selected screen pixels: $at"

@@ -17,7 +17,8 @@ xclip -selection clipboard -t image/png -i "$XS_DIR/noise.png"
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 xdotool key ctrl+v
 xdotool key alt+o z # "Capture/&Zoomhilfe" on: the frame is shown
-sleep 1
+xs_wait 'grep -q "\"CHilfe\"=\"-1\"" "$XDG_CONFIG_HOME/quilma/registry.reg"' 5 ||
+    fail "capture help did not switch on"
 
 # Black from x, y over w × h pixels of the picture $1.
 all_black() { [ "$(convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:maxima]' info:)" = 0 ]; }
@@ -26,15 +27,13 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     read -r px py <<<"$place"
     xdotool windowmove --sync "$MAIN" "$px" "$py" 2>/dev/null || xdotool windowmove "$MAIN" "$px" "$py"
     xdotool mousemove 5 5
-    sleep 0.5
+    xs_settled_screen "$XS_DIR/before.png" || fail "at $place: the screen does not settle"
     eval "$(xdotool getwindowgeometry --shell "$MAIN")"
     px=$X py=$Y pw=$WIDTH ph=$HEIGHT # the client area, where the editor is not
-    import -window root "$XS_DIR/before.png"
     xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
     xdotool key alt+b c # "&Capture"
     xs_wait '[ -n "$(selection_window)" ]' 10 || fail "at $place: the selection did not open"
-    sleep 0.3
-    xdotool key Return
+    press_in_selection Return || fail "at $place: Return did not close the selection"
     copy_editor_picture "$XS_DIR/captured.png"
     [ "$(identify -format '%wx%h' "$XS_DIR/captured.png")" = 128x128 ] ||
         fail "at $place: the captured picture is not 128 × 128"

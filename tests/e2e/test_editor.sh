@@ -19,10 +19,7 @@ fail() {
 # A gradient with a black-framed white square: the fill's target, the only pure white.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 +antialias \
     -fill white -stroke black -draw 'rectangle 90,110 130,150' "PNG24:$XS_DIR/pattern.png"
-display -geometry +200+100 -title pattern "$XS_DIR/pattern.png" &
-XS_PIDS+=($!)
-xs_wait '[ -n "$(xs_find --onlyvisible --name "^pattern$")" ]' 10 || fail "no pattern window"
-sleep 0.3
+xs_show_picture "$XS_DIR/pattern.png" pattern 200 100 || fail "the pattern window did not show the pattern"
 import -window root "$XS_DIR/before.png"
 
 xs_start_and_capture "$QUILMA"
@@ -55,10 +52,9 @@ convert "$XS_DIR/captured.png" -fill black -draw 'point 10,10' -draw 'point 100,
     -opaque white "PNG24:$XS_DIR/painted.png"
 
 FILL_BUTTON_X=$((PX + 128 + 13)) FILL_BUTTON_Y=$((PY - 104 + 13))
+# The program takes the clicks and the keys after them in the order they were sent.
 xdotool mousemove "$FILL_BUTTON_X" "$FILL_BUTTON_Y" click 1
-sleep 0.2
 xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
-sleep 0.3
 
 [ "$(xs_window_place "$EDITOR")" = "$EDITOR_PLACE" ] || fail "the editor moved or changed size while it was painted on"
 
@@ -66,7 +62,7 @@ mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+s
 xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild speichern$" 2>/dev/null)" ]' 10 ||
     fail "no save dialog"
-sleep 0.5
+xs_wait_active "$(xs_find --onlyvisible --name "^Bild speichern$")" || fail "the save dialog has no focus"
 xdotool key ctrl+a
 xdotool type --delay 5 "$XS_DIR/out/bild"
 # On a busy machine the name box's completion list can still be open and take a Return.

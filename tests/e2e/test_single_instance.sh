@@ -6,7 +6,18 @@
 # ordinary user (root would pass every permission check) in folders of the test's own.
 set -euo pipefail
 BUILD=${1:?build directory}
-TEST_UID=61234 # an unused id: nothing of it exists outside this test
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root, to run the program as a user id of the test's own (setpriv)"
+    exit 77
+fi
+# An unused user id of this run alone, claimed with a folder, so that two checkouts can run
+# this test at once.
+TEST_UID=""
+for uid in $(seq $((61000 + $$ % 4000)) 65000) $(seq 61000 65000); do
+    getent passwd "$uid" >/dev/null && continue
+    mkdir "/tmp/quilma-single-uid-$uid" 2>/dev/null && TEST_UID=$uid && break
+done
+[ -n "$TEST_UID" ] || { echo "FAIL: no free user id between 61000 and 65000" >&2; exit 1; }
 DIR=$(mktemp -d /tmp/quilma-single.XXXXXX)
 chmod 755 "$DIR"
 # The build may lie where the test user cannot enter (a clone under /root): a copy it can run.
@@ -17,7 +28,7 @@ cleanup() {
     local p
     for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
     for p in "${PIDS[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$DIR" "/tmp/quilma-$TEST_UID"
+    rm -rf "$DIR" "/tmp/quilma-$TEST_UID" "/tmp/quilma-single-uid-$TEST_UID"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }

@@ -47,8 +47,7 @@ xdotool key Up Up Up Return
 for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PID" 2>/dev/null && fail "Beenden did not end the program"
 wait "$PID" || fail "the program ended with an error: $(cat "$XS_DIR/quilma.out")"
-sleep 0.3
-[ "$(tray_icons)" -eq 0 ] || fail "the tray icon is still there"
+xs_wait '[ "$(tray_icons)" -eq 0 ]' 5 || fail "the tray icon is still there"
 
 for together in 2 5; do
     pids=()

@@ -78,10 +78,7 @@ printf 'http://wap.example/bilder/\r\n127.0.0.1:%s\r\nwap\r\npassive\r\n' "$FTP_
 
 # Known pixels to capture.
 convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "$XS_DIR/pattern.png"
-display -geometry +200+100 -title pattern "$XS_DIR/pattern.png" &
-XS_PIDS+=($!)
-xs_wait '[ -n "$(xs_find --onlyvisible --name "^pattern$")" ]' 10 || fail "no pattern window"
-sleep 0.3
+xs_show_picture "$XS_DIR/pattern.png" pattern 200 100 || fail "the pattern window did not show the pattern"
 import -window root "$XS_DIR/before.png"
 
 xs_start_and_capture "$QUILMA"

@@ -35,18 +35,24 @@ grim "$WL_DIR/before.png"
 
 timeout 10 "$QUILMA" --capture >>"$WL_DIR/quilma.log" 2>&1 || fail "quilma --capture did not end cleanly"
 wl_wait '[ -n "$(selection_window)" ]' 15 || fail "the selection window did not appear"
-sleep 0.5
-xdotool key Return
+# Keys go to the selection once it has the keyboard, which the focus read-out does not always
+# show under Xwayland: Return is pressed until the selection closes.
+for _ in 1 2 3 4 5; do
+    xdotool key Return
+    wl_wait '[ -z "$(selection_window)" ]' 2 && break
+done
+[ -z "$(selection_window)" ] || fail "Return did not close the selection window"
 wl_wait '[ -n "$(editor_window)" ]' 10 || fail "the editor did not open with the capture"
-sleep 0.5
 EDITOR=$(editor_window)
 xdotool windowraise "$EDITOR" || true
-sleep 0.3
-# Xwayland gives each X window's own pixels, whatever lies over it.
-xwd -silent -id "$EDITOR" | convert xwd:- "$WL_DIR/editor.png"
 
-# The frame starts at (20, 20).
+# The frame starts at (20, 20). Xwayland gives each X window's own pixels, whatever lies over
+# it; the editor is read until it has painted them.
 convert "$WL_DIR/before.png" -crop 128x128+20+20 +repage "$WL_DIR/expected.png"
-at=$(locate_picture "$WL_DIR/editor.png" "$WL_DIR/expected.png" "$WL_DIR") ||
-    fail "the editor does not show the portal's pixels: $at"
+at=""
+editor_shows_capture() {
+    xwd -silent -id "$EDITOR" | convert xwd:- "$WL_DIR/editor.png" &&
+        at=$(locate_picture "$WL_DIR/editor.png" "$WL_DIR/expected.png" "$WL_DIR")
+}
+wl_wait editor_shows_capture || fail "the editor does not show the portal's pixels: $at"
 echo "PASS (found at $at)"

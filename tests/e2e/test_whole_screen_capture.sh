@@ -8,13 +8,11 @@ BUILD=${1:?build directory}
 . "$(dirname "$0")/tray-driver.sh"
 
 xs_noise_picture "$XS_DIR/noise.png"
-# display reports a failure even when it has set the root window's picture.
-display -window root "$XS_DIR/noise.png" || true
+xs_root_picture "$XS_DIR/noise.png" || fail "the root window does not show the noise"
 
 start_quilma
 xdotool mousemove 5 5
-sleep 0.5
-import -window root "$XS_DIR/before.png"
+xs_settled_screen "$XS_DIR/before.png" || fail "the screen does not settle"
 
 for round in 1 2 3; do
     tray_menu Up Up Up Up Up Return # "Programm öffnen"

@@ -5,17 +5,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixelgenau$' 2>/dev/null | head -n1; }
 editor_window() { xdotool search --onlyvisible --name '^Capturebild' 2>/dev/null | head -n1; }
 about_window() { xdotool search --onlyvisible --name '^Info zu Quilma$' 2>/dev/null | head -n1; }
-# The selection window: the program's window that covers the screen. At scale 1.5 its
-# logical size, rounded up, reaches a pixel past the screen's edge.
-selection_window() {
-    local sw sh w WINDOW X Y WIDTH HEIGHT SCREEN
-    read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
-    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$w")"
-        [ "$X,$Y" = 0,0 ] && [ "$WIDTH" -ge "$sw" ] && [ "$HEIGHT" -ge "$sh" ] &&
-            [ "$WIDTH" -le $((sw + 1)) ] && [ "$HEIGHT" -le $((sh + 1)) ] && echo "$w" && return
-    done
-}
+selection_window() { xs_selection_window; }
 visible_quilma_windows() { xs_visible_windows quilma; }
 
 # The icon: the program's window inside the tray's panel.
@@ -43,7 +33,7 @@ tray_menu() {
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
     xs_wait '[ "$(visible_quilma_windows)" -gt "$before" ]' 5 || fail "the tray menu did not open"
     sleep 0.2
-    xdotool key "$@"
+    if [ $# -gt 0 ]; then xdotool key "$@"; fi
 }
 
 double_click_icon() {
@@ -63,3 +53,43 @@ copy_editor_picture() {
         fail "the editor did not copy its picture"
     xclip -selection clipboard -t image/png -o >"$1"
 }
+
+# The line of tests/common/menus.txt for item $3 of menu $2 in window $1 (Form1, FormCap).
+menu_line() {
+    local line
+    line=$(grep -F -m1 "$1|$2|$3|" "$(dirname "${BASH_SOURCE[0]}")/../common/menus.txt") || true
+    [ -n "$line" ] || fail "menus.txt has no item $3 in menu $2 of $1"
+    echo "$line"
+}
+# A caption's mnemonic as an xdotool key.
+menu_mnemonic() {
+    local letter
+    letter=$(sed -E 's/.*&(.).*/\1/' <<<"$1" | tr '[:upper:]' '[:lower:]')
+    [ "$letter" = "?" ] && letter=question
+    echo "$letter"
+}
+# The keys that choose the item through the mnemonics: alt+<menu> <item>.
+menu_keys() {
+    menu_line "$@" >/dev/null
+    echo "alt+$(menu_mnemonic "$2") $(menu_mnemonic "$3")"
+}
+# The item's shortcut as an xdotool key (ctrl+o, F1).
+menu_shortcut() {
+    local keys
+    keys=$(menu_line "$@" | cut -d'|' -f4)
+    [ -n "$keys" ] || fail "$3 in $2 of $1 has no shortcut"
+    case "$keys" in *+*) keys=$(tr '[:upper:]' '[:lower:]' <<<"$keys") ;; esac
+    echo "$keys"
+}
+
+# Closes the program's own help window, where there is one, as the user does.
+close_help_window() {
+    local help
+    help=$(xdotool search --onlyvisible --name '^Quilma-Hilfe$' 2>/dev/null | head -n1) || true
+    [ -n "$help" ] || return 0
+    xdotool windowactivate --sync "$help" key alt+F4
+    xs_wait '[ -z "$(xdotool search --onlyvisible --name "^Quilma-Hilfe$" 2>/dev/null)" ]' 5 ||
+        fail "the help window did not close"
+}
+
+press_in_selection() { xs_press_in_selection "$@"; }

@@ -71,14 +71,14 @@ xs_position_of() {
         awk '{ printf "%d,%d\n", $1 + 256 * int($3 / 16), $2 + 256 * ($3 % 16) }'
 }
 
-# Shows the position picture (written to $1) as the root window. display reports failure
-# even when it has set the background; the server's own picture decides, and a busy
-# server gets a few tries. Fails when the root does not show it.
-xs_position_root() {
+# Shows picture $1, as large as the screen, as the root window. display reports failure
+# even when it has set the background; the server's own picture decides (left in
+# $XS_DIR/root.png, above the tray's panel, which stands on the root), and a busy server gets
+# a few tries. Fails when the root does not show it.
+xs_root_picture() {
     local differing="no picture from xwd" top _
-    xs_position_picture "$1"
-    # Above the tray's panel, which stands on the root.
-    top=$(($(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }') - 40))
+    top=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }')
+    [ -n "${XS_NO_TRAY:-}" ] || top=$((top - 40))
     convert "$1" -crop "x$top+0+0" +repage "$XS_DIR/root-expected.png"
     for _ in 1 2 3 4 5; do
         display -window root "$1" || true
@@ -91,6 +91,13 @@ xs_position_root() {
     done
     return 1
 }
+# Waits until two pictures of the whole screen in a row are alike; the last one goes to $1.
+xs_settled_screen() {
+    xs_wait "import -window root '$XS_DIR/settle.png' && import -window root '$1' &&
+        [ \"\$(compare -metric AE '$XS_DIR/settle.png' '$1' null: 2>&1)\" = 0 ]" "${2:-10}"
+}
+# Shows the position picture (written to $1) as the root window.
+xs_position_root() { xs_position_picture "$1" && xs_root_picture "$1"; }
 
 # The first window that `xdotool search` with these arguments finds, asked again for up to a
 # second: xdotool gives up a search, --sync too, when a window vanishes while it looks
@@ -123,6 +130,60 @@ xs_wait() {
     return 1
 }
 
+# The selection window: the program's ($1, default quilma) window that covers the screen.
+# At scale 1.5 its logical size, rounded up, reaches a pixel past the edge.
+xs_selection_window() {
+    local sw sh w WIDTH HEIGHT X Y SCREEN WINDOW
+    read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+    for w in $(xdotool search --onlyvisible --classname "^${1:-quilma}\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+        [ "$X,$Y" = 0,0 ] && [ "$WIDTH" -ge "$sw" ] && [ "$HEIGHT" -ge "$sh" ] &&
+            [ "$WIDTH" -le $((sw + 1)) ] && [ "$HEIGHT" -le $((sh + 1)) ] && echo "$w" && return
+    done
+    return 0
+}
+
+# Shows picture $1 in a window titled $2 at +$3+$4 and waits until that window shows every
+# pixel of it, so that a screenshot taken next holds the picture. A level off is allowed:
+# display rounds pictures of 16 bits a channel its own way.
+xs_show_picture() {
+    local w
+    display -geometry "+$3+$4" -title "$2" "$1" &
+    XS_PIDS+=($!)
+    xs_wait "[ -n \"\$(xs_find --onlyvisible --name '^$2\$')\" ]" 10 || return 1
+    w=$(xs_find --onlyvisible --name "^$2\$")
+    xs_wait "import -window $w '$XS_DIR/showing.png' 2>/dev/null &&
+        [ \"\$(compare -metric AE -fuzz 1% '$XS_DIR/showing.png' '$1' null: 2>&1)\" = 0 ]" 10
+}
+
+# Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
+# window takes keys only once it has grabbed the keyboard, which nothing outside can see.
+xs_press_in_selection() {
+    local _
+    for _ in 1 2 3 4 5; do
+        xdotool key "$1"
+        xs_wait '[ -z "$(xs_selection_window)" ]' 2 && return 0
+    done
+    return 1
+}
+
+# The desktop's opener and the browser replaced by a recorder: what the program opens is
+# appended to $XS_DIR/opened, and nothing starts.
+xs_record_opened() {
+    mkdir -p "$XS_DIR/bin"
+    printf '#!/bin/sh\necho "$1" >>"%s/opened"\n' "$XS_DIR" >"$XS_DIR/bin/xdg-open"
+    chmod 755 "$XS_DIR/bin/xdg-open"
+    export PATH="$XS_DIR/bin:$PATH" BROWSER="$XS_DIR/bin/xdg-open"
+}
+
+# Waits until window $1 holds the keyboard focus, so that typed keys go to it.
+xs_wait_active() { xs_wait "[ \"\$(xdotool getactivewindow 2>/dev/null)\" = '$1' ]" "${2:-10}"; }
+
+# Waits until the clipboard offers the target $1 (a MIME type).
+xs_wait_clipboard() {
+    xs_wait "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx '$1'" "${2:-10}"
+}
+
 # Starts the program ($1) into the tray and captures the 128 × 128 region at (260, 180) with
 # the tray menu's "Capture"; the frame starts at (20, 20) and is dragged by (240, 160). Sets
 # EDITOR to the editor window that shows the picture and EDITOR_PLACE to its place once the
@@ -139,13 +200,11 @@ xs_start_and_capture() {
     xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
     xdotool key Up Up Up Up Return # "Capture"
-    sleep 0.5
+    xs_wait '[ -n "$(xs_selection_window)" ]' 10 || fail "the selection window did not open"
     xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
-    sleep 0.2
     xdotool key Return
     xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Capturebild 128 \* 128 px$" 2>/dev/null)" ]' 10 ||
         fail "the editor did not open"
-    sleep 0.5
     EDITOR=$(xs_find --onlyvisible --name '^Capturebild 128 \* 128 px$')
     xdotool windowraise "$EDITOR" windowactivate --sync "$EDITOR" 2>/dev/null || xdotool windowraise "$EDITOR"
     # The two windows dock once the window manager has framed them: on a busy machine that

@@ -1,7 +1,8 @@
 """Loopback FTP server for the upload tests.
 
 ftp_server.py MODE ROOT [CERT KEY]
-MODE: plain, tls (explicit TLS required), slow (uploads read at 16 KB/s),
+MODE: plain, tls (explicit TLS required), active (refuses passive transfers, so only
+      active ones go through), slow (uploads read at 16 KB/s),
       full (refuses every upload as a full disk does), silent (accepts connections and
       never answers).
 "user"/"pass" may write, "lesen"/"pass" may only read, "wap" with the program's
@@ -61,6 +62,10 @@ if mode == "tls":
     Handler.keyfile = sys.argv[4]
     Handler.tls_control_required = True
     Handler.tls_data_required = True
+if mode == "active":
+    def no_passive(self, line):
+        self.respond("502 Passive transfers are switched off here.")
+    Handler.ftp_PASV = Handler.ftp_EPSV = no_passive
 if mode == "full":
     def refuse(self, line, mode="w"):
         self.respond("552 Insufficient storage space.")

@@ -190,10 +190,17 @@ TEST_F(FtpUpload, AServerKilledInMidTransferGivesABrokenTransferError) {
     });
     QString description;
     QString details;
-    std::thread worker(
-        [&] { description = upload(connection, slow.host(), file(), {}, &details); });
-    while (!started)
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        description = upload(connection, slow.host(), file(), {}, &details);
+        finished = true;
+    });
+    // An upload that fails before its first byte must end the wait, not hang it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!started && !finished && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(started) << "no byte was sent: "
+                         << (finished ? "the upload ended early" : "none in 20 s");
     slow.kill();
     worker.join();
     EXPECT_TRUE(description.contains(QStringLiteral("unterbrochen"))) << description.toStdString();

@@ -100,17 +100,18 @@ TEST_F(CaptureDesktopTest, ErrorsAreShownWithSourceNumberAndDescriptionAndGiveNo
         {Mode::NoPicture, QStringLiteral("Project1.Module1.CaptureWindow481Der Bildschirm konnte "
                                          "nicht gelesen werden.")},
     };
-    for (const Case &c : cases) {
-        messages.clear();
-        platform::setScreenGrabber(std::make_unique<FailingGrabber>(c.mode));
-        const QImage shot = CaptureDesktop::CaptureScreen();
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.text);
-        EXPECT_EQ(messages[0].style, platform::vbOKOnly);
-        EXPECT_TRUE(messages[0].title.isEmpty());
-        // Not a black picture that would pass for the screen.
-        EXPECT_TRUE(shot.isNull());
-    }
+    for (const Case &c : cases)
+        [&] {
+            messages.clear();
+            platform::setScreenGrabber(std::make_unique<FailingGrabber>(c.mode));
+            const QImage shot = CaptureDesktop::CaptureScreen();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.text);
+            EXPECT_EQ(messages[0].style, platform::vbOKOnly);
+            EXPECT_TRUE(messages[0].title.isEmpty());
+            // Not a black picture that would pass for the screen.
+            EXPECT_TRUE(shot.isNull());
+        }();
 }
 
 } // namespace

@@ -68,24 +68,25 @@ TEST_F(PictureFile, BitmapsOfEveryDepthAndLineOrderGiveTheirExactColours) {
                           {BmpKind::Rgb565, 5, 6, 5},
                           {BmpKind::Bgr24, 8, 8, 8},
                           {BmpKind::Bgrx32, 8, 8, 8}};
-    for (const Case &c : cases) {
-        for (bool topDown : {false, true}) {
-            const QString path = file(QStringLiteral("k%1%2.bmp").arg(int(c.kind)).arg(topDown),
-                                      bmpFile(c.kind, 5, 3, topDown, colour, palette));
-            const QImage picture = imaging::LoadPicture(path);
-            ASSERT_EQ(picture.size(), QSize(5, 3)) << int(c.kind) << " top-down " << topDown;
-            EXPECT_EQ(picture.format(), QImage::Format_RGB32);
-            for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < 5; ++x) {
-                    const QRgb want = colour(x, y);
-                    EXPECT_EQ(picture.pixel(x, y), qRgb(widened(qRed(want), c.redBits),
-                                                        widened(qGreen(want), c.greenBits),
-                                                        widened(qBlue(want), c.blueBits)))
-                        << "kind " << int(c.kind) << " top-down " << topDown << " at " << x << ","
-                        << y;
-                }
-        }
-    }
+    for (const Case &c : cases)
+        [&] {
+            for (bool topDown : {false, true}) {
+                const QString path = file(QStringLiteral("k%1%2.bmp").arg(int(c.kind)).arg(topDown),
+                                          bmpFile(c.kind, 5, 3, topDown, colour, palette));
+                const QImage picture = imaging::LoadPicture(path);
+                ASSERT_EQ(picture.size(), QSize(5, 3)) << int(c.kind) << " top-down " << topDown;
+                EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < 5; ++x) {
+                        const QRgb want = colour(x, y);
+                        EXPECT_EQ(picture.pixel(x, y), qRgb(widened(qRed(want), c.redBits),
+                                                            widened(qGreen(want), c.greenBits),
+                                                            widened(qBlue(want), c.blueBits)))
+                            << "kind " << int(c.kind) << " top-down " << topDown << " at " << x
+                            << "," << y;
+                    }
+            }
+        }();
 }
 
 TEST_F(PictureFile, TheTypeIsToldByTheContentNotTheName) {
@@ -144,15 +145,16 @@ TEST_F(PictureFile, UnreadableAndTooLargeFilesRaiseAGermanErrorNamingTheFile) {
         {m_dir.filePath(QStringLiteral("fehlt.jpg")), 53, "kann nicht gelesen werden"},
         {m_dir.path(), 53, "kann nicht gelesen werden"},
     };
-    for (const Case &c : cases) {
-        const auto error = loadError(c.path);
-        ASSERT_TRUE(error) << c.path.toStdString();
-        EXPECT_EQ(error->Number, c.number) << c.path.toStdString();
-        EXPECT_TRUE(error->Description.contains(QStringLiteral("„%1“").arg(c.path)))
-            << error->Description.toStdString();
-        EXPECT_TRUE(error->Description.contains(QString::fromUtf8(c.says)))
-            << error->Description.toStdString();
-    }
+    for (const Case &c : cases)
+        [&] {
+            const auto error = loadError(c.path);
+            ASSERT_TRUE(error) << c.path.toStdString();
+            EXPECT_EQ(error->Number, c.number) << c.path.toStdString();
+            EXPECT_TRUE(error->Description.contains(QStringLiteral("„%1“").arg(c.path)))
+                << error->Description.toStdString();
+            EXPECT_TRUE(error->Description.contains(QString::fromUtf8(c.says)))
+                << error->Description.toStdString();
+        }();
 }
 
 TEST_F(PictureFile, APastedPictureIsMadeReadyTheSameWayAndRefusedWhenTooLarge) {
@@ -195,32 +197,35 @@ TEST_F(PictureFile, DamagedFilesNeverCrashHangOrLeak) {
     std::mt19937 random(20261213);
     const auto heapBefore = mallinfo2().uordblks;
     int loaded = 0, refused = 0;
-    for (const auto &[name, original] : originals) {
-        std::vector<QByteArray> damaged;
-        for (qsizetype length = 0; length < original.size(); length += 1 + original.size() / 60)
-            damaged.push_back(original.left(length));
-        for (int i = 0; i < 150; ++i) {
-            QByteArray bytes = original;
-            const int flips = 1 + int(random() % 4);
-            for (int f = 0; f < flips; ++f) {
-                const auto at = random() % 2 ? random() % std::min<qsizetype>(bytes.size(), 80)
-                                             : random() % bytes.size();
-                bytes[qsizetype(at)] = char(bytes[qsizetype(at)] ^ (1 << (random() % 8)));
+    for (const auto &[name, original] : originals)
+        [&] {
+            std::vector<QByteArray> damaged;
+            for (qsizetype length = 0; length < original.size(); length += 1 + original.size() / 60)
+                damaged.push_back(original.left(length));
+            for (int i = 0; i < 150; ++i) {
+                QByteArray bytes = original;
+                const int flips = 1 + int(random() % 4);
+                for (int f = 0; f < flips; ++f) {
+                    const auto at = random() % 2 ? random() % std::min<qsizetype>(bytes.size(), 80)
+                                                 : random() % bytes.size();
+                    bytes[qsizetype(at)] = char(bytes[qsizetype(at)] ^ (1 << (random() % 8)));
+                }
+                damaged.push_back(bytes);
             }
-            damaged.push_back(bytes);
-        }
-        const QString path = m_dir.filePath(QString::fromUtf8(name));
-        for (const QByteArray &bytes : damaged) {
-            ASSERT_TRUE(writeFile(path, bytes));
-            try {
-                const QImage picture = imaging::LoadPicture(path);
-                EXPECT_LE(qint64(picture.width()) * picture.height(), imaging::MaxPicturePixels);
-                ++loaded;
-            } catch (const platform::RuntimeError &) {
-                ++refused;
-            }
-        }
-    }
+            const QString path = m_dir.filePath(QString::fromUtf8(name));
+            for (const QByteArray &bytes : damaged)
+                [&] {
+                    ASSERT_TRUE(writeFile(path, bytes));
+                    try {
+                        const QImage picture = imaging::LoadPicture(path);
+                        EXPECT_LE(qint64(picture.width()) * picture.height(),
+                                  imaging::MaxPicturePixels);
+                        ++loaded;
+                    } catch (const platform::RuntimeError &) {
+                        ++refused;
+                    }
+                }();
+        }();
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
     EXPECT_LT(mallinfo2().uordblks, heapBefore + 4 * 1024 * 1024) << "memory kept after the loop";

@@ -27,13 +27,14 @@ std::array<int, 3> dibPixel(const cDIBSection &dib, int x, int y) {
 
 TEST(cDIBSection, ScanLinesAreThreeBytesAPixelRoundedUpToFour) {
     const std::pair<int, int> cases[] = {{1, 4}, {2, 8}, {3, 12}, {4, 12}, {5, 16}, {640, 1920}};
-    for (auto [width, bytes] : cases) {
-        cDIBSection dib;
-        ASSERT_TRUE(dib.Create(width, 3));
-        EXPECT_EQ(dib.BytesPerScanLine(), bytes) << "width " << width;
-        EXPECT_EQ(dib.header().biSizeImage, std::uint32_t(bytes * 3));
-        EXPECT_EQ(dib.header().biBitCount, 24);
-    }
+    for (auto [width, bytes] : cases)
+        [&] {
+            cDIBSection dib;
+            ASSERT_TRUE(dib.Create(width, 3));
+            EXPECT_EQ(dib.BytesPerScanLine(), bytes) << "width " << width;
+            EXPECT_EQ(dib.header().biSizeImage, std::uint32_t(bytes * 3));
+            EXPECT_EQ(dib.header().biBitCount, 24);
+        }();
 }
 
 TEST(cDIBSection, CreateOfAnEmptySizeFailsButReportsTheSizeAskedFor) {

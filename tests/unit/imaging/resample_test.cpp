@@ -243,25 +243,27 @@ TEST(Resample, MatchesTheLiteralMappingByteForByteOnRandomPictures) {
 
     const imaging::ResampleOptions variants[] = {{1, false}, {1, true}, {2, true}, {3, false}};
     int compared = 0;
-    for (const Shape &s : shapes) {
-        cDIBSection source, expected, actual;
-        ASSERT_TRUE(source.Create(s.sw, s.sh));
-        ASSERT_TRUE(expected.Create(s.dw, s.dh));
-        ASSERT_TRUE(actual.Create(s.dw, s.dh));
-        const Content content = Content(kind(random));
-        paint(source, content, random);
-        fillWith(expected, 0xC3);
-        literalResample(source, expected);
-        const auto wanted = bytesOf(expected);
-        for (const auto &options : variants) {
-            fillWith(actual, 0xC3);
-            imaging::resampleBilinear(linesOf(source), linesOf(actual), options);
-            ASSERT_EQ(bytesOf(actual), wanted)
-                << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " content "
-                << int(content) << " threads " << options.threads << " vectorised "
-                << options.vectorised;
-            ++compared;
-        }
-    }
+    for (const Shape &s : shapes)
+        [&] {
+            cDIBSection source, expected, actual;
+            ASSERT_TRUE(source.Create(s.sw, s.sh));
+            ASSERT_TRUE(expected.Create(s.dw, s.dh));
+            ASSERT_TRUE(actual.Create(s.dw, s.dh));
+            const Content content = Content(kind(random));
+            paint(source, content, random);
+            fillWith(expected, 0xC3);
+            literalResample(source, expected);
+            const auto wanted = bytesOf(expected);
+            for (const auto &options : variants)
+                [&] {
+                    fillWith(actual, 0xC3);
+                    imaging::resampleBilinear(linesOf(source), linesOf(actual), options);
+                    ASSERT_EQ(bytesOf(actual), wanted)
+                        << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh << " content "
+                        << int(content) << " threads " << options.threads << " vectorised "
+                        << options.vectorised;
+                    ++compared;
+                }();
+        }();
     EXPECT_EQ(compared, 4 * int(shapes.size()));
 }

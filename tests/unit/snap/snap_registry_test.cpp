@@ -44,12 +44,13 @@ TEST(snapRegistry, ReadRegStringTurnsEachStoredFormIntoText) {
         {"expandable string", registry::REG_EXPAND_SZ, "176", ""},
     };
     TemporaryRegistry store;
-    for (const Case &c : cases) {
-        ASSERT_EQ(putValue(snap::SettingsKey, QStringLiteral("Breite"), c.type, c.bytes),
-                  registry::Status::Success)
-            << c.what;
-        EXPECT_EQ(readSetting("Breite"), QString::fromUtf8(c.text)) << c.what;
-    }
+    for (const Case &c : cases)
+        [&] {
+            ASSERT_EQ(putValue(snap::SettingsKey, QStringLiteral("Breite"), c.type, c.bytes),
+                      registry::Status::Success)
+                << c.what;
+            EXPECT_EQ(readSetting("Breite"), QString::fromUtf8(c.text)) << c.what;
+        }();
 }
 
 TEST(snapRegistry, AMissingKeyOrValueOrAZeroHandleGivesEmptyText) {

@@ -93,34 +93,38 @@ TEST(RegistryStoreFile, DeepOrWideStoresAreParsedOnceInStepsLinearInTheirSize) {
         {"20000 keys", manyKeysStore(20000)},
         {"20000 values in one key", manyValuesStore(20000)},
     };
-    for (const auto &[name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        TemporaryRegistry store;
-        putFile(store.userFile(), bytes);
+    for (const auto &[name, bytes] : cases)
+        [&] {
+            SCOPED_TRACE(name);
+            TemporaryRegistry store;
+            putFile(store.userFile(), bytes);
 
-        QElapsedTimer clock;
-        clock.start();
-        const std::uint64_t before = registry::storeParses();
-        for (const char *value : {"Breite", "Höhe", "CHilfe"})
-            getValue(registry::HKEY_CURRENT_USER, Key, QString::fromUtf8(value));
-        EXPECT_EQ(registry::storeParses() - before, 1u);
-        std::printf("%s (%lld bytes): three settings read in %lld ms\n", name,
-                    static_cast<long long>(bytes.size()), static_cast<long long>(clock.elapsed()));
+            QElapsedTimer clock;
+            clock.start();
+            const std::uint64_t before = registry::storeParses();
+            for (const char *value : {"Breite", "Höhe", "CHilfe"})
+                getValue(registry::HKEY_CURRENT_USER, Key, QString::fromUtf8(value));
+            EXPECT_EQ(registry::storeParses() - before, 1u);
+            std::printf("%s (%lld bytes): three settings read in %lld ms\n", name,
+                        static_cast<long long>(bytes.size()),
+                        static_cast<long long>(clock.elapsed()));
 
-        // One step per part of a key path: no step is repeated for the keys already seen.
-        registry::ParseError error;
-        const auto hive = registry::parseStore(bytes, QStringLiteral("HKEY_CURRENT_USER"), error);
-        ASSERT_TRUE(hive) << error.what.toStdString();
-        EXPECT_LE(hive->pathSteps, std::uint64_t(bytes.size()) / 2);
+            // One step per part of a key path: no step is repeated for the keys already seen.
+            registry::ParseError error;
+            const auto hive =
+                registry::parseStore(bytes, QStringLiteral("HKEY_CURRENT_USER"), error);
+            ASSERT_TRUE(hive) << error.what.toStdString();
+            EXPECT_LE(hive->pathSteps, std::uint64_t(bytes.size()) / 2);
 
-        // Writing it back does not spell out every parent of a deep key.
-        ASSERT_EQ(putValue(Key, QStringLiteral("Höhe"), registry::REG_SZ, "200"), Status::Success);
-        EXPECT_LT(QFileInfo(store.userFile()).size(), bytes.size() * 11 / 10 + 100);
-        EXPECT_EQ(registry::storeParses() - before, 1u) << "our own write is not parsed again";
-        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
-                  "200");
-        EXPECT_EQ(registry::storeParses() - before, 1u);
-    }
+            // Writing it back does not spell out every parent of a deep key.
+            ASSERT_EQ(putValue(Key, QStringLiteral("Höhe"), registry::REG_SZ, "200"),
+                      Status::Success);
+            EXPECT_LT(QFileInfo(store.userFile()).size(), bytes.size() * 11 / 10 + 100);
+            EXPECT_EQ(registry::storeParses() - before, 1u) << "our own write is not parsed again";
+            EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
+                      "200");
+            EXPECT_EQ(registry::storeParses() - before, 1u);
+        }();
 }
 
 // A store near the size limit holds some 95000 keys: an allocation or two per key or value
@@ -144,26 +148,27 @@ TEST(RegistryStoreFile, ParsingAndLookingUpMakeNoAllocationPerKeyOrValue) {
         {"a key of many levels", deepKeyStore(Entries),
          QString(QStringLiteral("\\A")).repeated(Entries), QString()},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        registry::ParseError error;
-        std::optional<registry::Hive> hive;
-        {
-            AllocationCount parse;
-            hive = registry::parseStore(c.text, QStringLiteral("HKEY_CURRENT_USER"), error);
-            EXPECT_LT(parse.count(), 100u);
-        }
-        ASSERT_TRUE(hive) << error.line << ": " << error.what.toStdString();
-        ASSERT_GT(hive->keys.size() + hive->values.size(), size_t(Entries));
+    for (const Case &c : cases)
+        [&] {
+            SCOPED_TRACE(c.name);
+            registry::ParseError error;
+            std::optional<registry::Hive> hive;
+            {
+                AllocationCount parse;
+                hive = registry::parseStore(c.text, QStringLiteral("HKEY_CURRENT_USER"), error);
+                EXPECT_LT(parse.count(), 100u);
+            }
+            ASSERT_TRUE(hive) << error.line << ": " << error.what.toStdString();
+            ASSERT_GT(hive->keys.size() + hive->values.size(), size_t(Entries));
 
-        AllocationCount lookUp;
-        const int key = registry::findKey(*hive, c.key);
-        const registry::Value *value =
-            c.value.isNull() ? nullptr : registry::findValue(*hive, key, c.value);
-        EXPECT_EQ(lookUp.count(), 0u);
-        ASSERT_GE(key, 0);
-        EXPECT_EQ(!value, c.value.isNull());
-    }
+            AllocationCount lookUp;
+            const int key = registry::findKey(*hive, c.key);
+            const registry::Value *value =
+                c.value.isNull() ? nullptr : registry::findValue(*hive, key, c.value);
+            EXPECT_EQ(lookUp.count(), 0u);
+            ASSERT_GE(key, 0);
+            EXPECT_EQ(!value, c.value.isNull());
+        }();
 }
 
 TEST(RegistryStoreFile, AChangeOfTheFileByAnotherHandIsReadAgain) {
@@ -198,27 +203,28 @@ TEST(RegistryStoreFile, AStoreAboveFourMegabytesIsDamagedAndSetAside) {
         {registry::MaxStoreSize, true},
         {registry::MaxStoreSize + 1, false},
     };
-    for (const auto &[size, readable] : cases) {
-        SCOPED_TRACE(size);
-        TemporaryRegistry store;
-        QByteArray bytes = value;
-        bytes += ';';
-        bytes += QByteArray(size - bytes.size() - 1, 'x');
-        bytes += '\n';
-        ASSERT_EQ(bytes.size(), size);
-        putFile(store.userFile(), bytes);
+    for (const auto &[size, readable] : cases)
+        [&] {
+            SCOPED_TRACE(size);
+            TemporaryRegistry store;
+            QByteArray bytes = value;
+            bytes += ';';
+            bytes += QByteArray(size - bytes.size() - 1, 'x');
+            bytes += '\n';
+            ASSERT_EQ(bytes.size(), size);
+            putFile(store.userFile(), bytes);
 
-        testing::internal::CaptureStderr();
-        const auto read = getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"));
-        const std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(read.has_value(), readable);
-        EXPECT_EQ(setAsideFiles(store.userFile()).size(), readable ? 0 : 1);
-        if (!readable) {
-            EXPECT_EQ(lineCount(message), 1) << message;
-            EXPECT_NE(message.find("größer als 4 MB"), std::string::npos) << message;
-            EXPECT_NE(message.find(store.userFile().toStdString()), std::string::npos);
-        }
-    }
+            testing::internal::CaptureStderr();
+            const auto read = getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite"));
+            const std::string message = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(read.has_value(), readable);
+            EXPECT_EQ(setAsideFiles(store.userFile()).size(), readable ? 0 : 1);
+            if (!readable) {
+                EXPECT_EQ(lineCount(message), 1) << message;
+                EXPECT_NE(message.find("größer als 4 MB"), std::string::npos) << message;
+                EXPECT_NE(message.find(store.userFile().toStdString()), std::string::npos);
+            }
+        }();
 }
 
 // A store that cannot be read or written is left where it is; each such failure is one

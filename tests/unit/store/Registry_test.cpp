@@ -55,14 +55,16 @@ TEST(Registry, ValuesKeepTheirTypeAndExactBytesThroughTheFile) {
     EXPECT_TRUE(
         text.startsWith("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Quilma]\n"))
         << text.constData();
-    for (const Case &c : cases) {
-        const QString name = QString::fromUtf8(c.name);
-        EXPECT_TRUE(text.contains(QByteArray(c.line) + '\n')) << c.line << "\n" << text.constData();
-        const auto value = getValue(registry::HKEY_CURRENT_USER, Key, name);
-        ASSERT_TRUE(value) << c.name;
-        EXPECT_EQ(value->first, c.type) << c.name;
-        EXPECT_EQ(value->second, c.bytes) << c.name;
-    }
+    for (const Case &c : cases)
+        [&] {
+            const QString name = QString::fromUtf8(c.name);
+            EXPECT_TRUE(text.contains(QByteArray(c.line) + '\n')) << c.line << "\n"
+                                                                  << text.constData();
+            const auto value = getValue(registry::HKEY_CURRENT_USER, Key, name);
+            ASSERT_TRUE(value) << c.name;
+            EXPECT_EQ(value->first, c.type) << c.name;
+            EXPECT_EQ(value->second, c.bytes) << c.name;
+        }();
 }
 
 TEST(Registry, AQueryWithoutBufferGivesTypeAndSizeAndASmallBufferIsRefused) {
@@ -220,31 +222,33 @@ TEST(Registry, ADamagedStoreGivesDefaultsIsSetAsideWithOneLineOnStderrAndIsNever
         header + "[HKEY_CURRENT_USER\\Quilma]\n\"Breite\"=\"" +
             QByteArray(registry::MaxStoreLine, 'a') + "\"\n",
     };
-    for (const QByteArray &bytes : damaged) {
-        SCOPED_TRACE(bytes.constData());
-        TemporaryRegistry store;
-        putFile(store.userFile(), bytes);
+    for (const QByteArray &bytes : damaged)
+        [&] {
+            SCOPED_TRACE(bytes.constData());
+            TemporaryRegistry store;
+            putFile(store.userFile(), bytes);
 
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
-        EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
-        const std::string message = testing::internal::GetCapturedStderr();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
+            EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
+            const std::string message = testing::internal::GetCapturedStderr();
 
-        const QStringList aside = setAsideFiles(store.userFile());
-        ASSERT_EQ(aside.size(), 1);
-        const QString asidePath = QFileInfo(store.userFile()).path() + u'/' + aside.front();
-        EXPECT_EQ(fileBytes(asidePath), bytes);
-        EXPECT_FALSE(QFile::exists(store.userFile()));
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-        EXPECT_NE(message.find(store.userFile().toStdString()), std::string::npos) << message;
-        EXPECT_NE(message.find(asidePath.toStdString()), std::string::npos) << message;
+            const QStringList aside = setAsideFiles(store.userFile());
+            ASSERT_EQ(aside.size(), 1);
+            const QString asidePath = QFileInfo(store.userFile()).path() + u'/' + aside.front();
+            EXPECT_EQ(fileBytes(asidePath), bytes);
+            EXPECT_FALSE(QFile::exists(store.userFile()));
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+            EXPECT_NE(message.find(store.userFile().toStdString()), std::string::npos) << message;
+            EXPECT_NE(message.find(asidePath.toStdString()), std::string::npos) << message;
 
-        ASSERT_EQ(putValue(Key, QStringLiteral("Höhe"), registry::REG_SZ, "200"), Status::Success);
-        EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
-                  "200");
-        EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
-        EXPECT_EQ(fileBytes(asidePath), bytes);
-    }
+            ASSERT_EQ(putValue(Key, QStringLiteral("Höhe"), registry::REG_SZ, "200"),
+                      Status::Success);
+            EXPECT_EQ(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Höhe"))->second,
+                      "200");
+            EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("Breite")));
+            EXPECT_EQ(fileBytes(asidePath), bytes);
+        }();
 }
 
 TEST(Registry, AWriteSetsADamagedStoreAsideBeforeWritingAFreshOne) {

@@ -1,5 +1,6 @@
 #include "CD_File.h"
 #include "FileChooser.h"
+#include "PrintQString.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -40,7 +41,8 @@ TEST(FileDialog, ThePictureFilterListsItsTypesWhateverTheirCase) {
     const auto dialog = dialogs::makeFileDialog(request);
     dialog->show();
     const QStringList expected = {"A.BMP", "bild.Gif", "scan.dib", "urlaub.jpg"};
-    QTRY_COMPARE_WITH_TIMEOUT(listedNames(*dialog), expected, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames(*dialog) == expected; }, 5000))
+        << ::testing::PrintToString(listedNames(*dialog));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
 

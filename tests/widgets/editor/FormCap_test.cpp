@@ -1,3 +1,4 @@
+#include "../../common/MenuTable.h"
 #include "../../common/UnwritableFolder.h"
 #include "../NotificationBus.h"
 #include "../TemporaryConfigHome.h"
@@ -6,6 +7,7 @@
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "PictureBox.h"
+#include "PrintQString.h"
 #include "SaveName.h"
 #include "Shell.h"
 #include "snap.h"
@@ -342,14 +344,17 @@ TEST_F(Editor, ABrowserThatCannotBeStartedIsReportedInGerman) {
         << m_messages[0].toStdString();
 }
 
+TEST(EditorMenus, TheMenuBarHasTheMenusItemsSeparatorsAndShortcutsOfTheEditor) {
+    FormCap editor;
+    const auto expected = expectedMenus(QStringLiteral("FormCap"));
+    ASSERT_EQ(expected.size(), 3u) << "menus.txt not read";
+    EXPECT_EQ(shownMenus(*editor.menuBar()), expected);
+}
+
 TEST_F(Editor, SaveCopyAndUploadWaitForTheFirstPicture) {
     FormCap fresh;
     for (QAction *item : {fresh.m_speichern, fresh.m_wap, fresh.m_copy})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    EXPECT_EQ(fresh.m_speichern->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(fresh.m_wap->text(), QStringLiteral("&In's WAP stellen"));
-    EXPECT_EQ(fresh.m_wap->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
-    EXPECT_EQ(fresh.m_copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 
     // The upload begins with its question; Cancel ends it there.
     QStringList asked;
@@ -465,9 +470,7 @@ TEST_F(Editor, AsPngComesAfterTheFileMenusOwnItemsAndIsEnabledWithSpeichern) {
     EXPECT_EQ(items[2], m_editor->m_wap);
     EXPECT_TRUE(items[3]->isSeparator());
     EXPECT_EQ(items[4], m_editor->m_png);
-    EXPECT_EQ(m_editor->m_png->text(), QStringLiteral("Als &PNG speichern…"));
-    EXPECT_EQ(m_editor->m_png->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    EXPECT_FALSE(m_editor->m_png->isEnabled());
+    EXPECT_FALSE(m_editor->m_png->isEnabled()); // caption and key: menus.txt
     m_editor->m_speichern->setEnabled(true);
     EXPECT_TRUE(m_editor->m_png->isEnabled());
 }
@@ -559,7 +562,10 @@ TEST_F(Editor, MovingTheEditorBringsTheMainWindowAlongAndAHiddenEditorRests) {
     mainWindow.show();
     m_editor->setDockPartner(&mainWindow);
     m_editor->move(400, 120);
-    QTRY_COMPARE(mainWindow.frameGeometry().right() + 1, m_editor->frameGeometry().left());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return mainWindow.frameGeometry().right() + 1 == m_editor->frameGeometry().left();
+    })) << mainWindow.frameGeometry().right()
+        << " " << m_editor->frameGeometry().left();
     EXPECT_EQ(mainWindow.frameGeometry().top(), m_editor->frameGeometry().top());
 
     mainWindow.showMinimized();

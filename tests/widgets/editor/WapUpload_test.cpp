@@ -315,57 +315,61 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         {"no printer", "http://wap.example/\r\n" + server.host().toUtf8() + "\r\nuser\r\n", true,
          false, "Kein Drucker verfügbar.", ""},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        boxes.clear();
-        pointerAtBoxes.clear();
-        QFile::remove(m_config.path() + QStringLiteral("/quilma/wap.def"));
-        if (!c.wapDef.isEmpty())
-            writeWapDef(c.wapDef);
-        printerPresent = c.printer;
-        doneAnswer = c.printer ? platform::vbNo : platform::vbYes;
-        if (!c.encoderWorks) {
-            // A picture of an earlier run must not go out instead.
-            QDir().mkpath(QFileInfo(stale).path());
-            ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-            stale.write("old picture");
-            stale.close();
-            upload.setEncoder(
-                [](const QString &, const QString &, int, QString *) { return false; });
-        }
-        int ticks = 0;
-        QTimer repaint;
-        QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
-        repaint.start(20);
-        const QStringList before = serverFiles(server);
-        upload.UploadToWap(nullptr, surfacePicture());
-        repaint.stop();
+    // Each case in a function of its own: a failed ASSERT ends the case, not the table.
+    const auto realEncoder = [](const QString &bmp, const QString &jpeg, int q, QString *e) {
+        return platform::BmpToJpeg(bmp, jpeg, q, e);
+    };
+    for (const auto &c : cases)
+        [&] {
+            SCOPED_TRACE(c.what);
+            upload.setEncoder(realEncoder);
+            boxes.clear();
+            pointerAtBoxes.clear();
+            QFile::remove(m_config.path() + QStringLiteral("/quilma/wap.def"));
+            if (!c.wapDef.isEmpty())
+                writeWapDef(c.wapDef);
+            printerPresent = c.printer;
+            doneAnswer = c.printer ? platform::vbNo : platform::vbYes;
+            if (!c.encoderWorks) {
+                // A picture of an earlier run must not go out instead.
+                QDir().mkpath(QFileInfo(stale).path());
+                ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+                stale.write("old picture");
+                stale.close();
+                upload.setEncoder(
+                    [](const QString &, const QString &, int, QString *) { return false; });
+            }
+            int ticks = 0;
+            QTimer repaint;
+            QObject::connect(&repaint, &QTimer::timeout, [&] { ++ticks; });
+            repaint.start(20);
+            const QStringList before = serverFiles(server);
+            upload.UploadToWap(nullptr, surfacePicture());
+            repaint.stop();
 
-        const auto *error = box(QStringLiteral("Fehler"));
-        ASSERT_NE(error, nullptr) << titles().join(u'|').toStdString();
-        EXPECT_TRUE(error->text.contains(QString::fromUtf8(c.description)))
-            << error->text.toStdString();
-        EXPECT_TRUE(error->details.contains(QString::fromUtf8(c.details), Qt::CaseInsensitive))
-            << error->details.toStdString();
-        EXPECT_LT(error->text.size() + error->details.size(), 4000) << "a line copied whole";
-        if (QByteArray(c.what) == "no wap.def") {
-            EXPECT_EQ(error->text, QStringLiteral("Datei nicht gefunden"));
-        }
-        EXPECT_EQ(error->style & 0x70, platform::vbCritical);
-        EXPECT_EQ(pointerAtBoxes.back(), platform::vbDefault);
-        EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
-        EXPECT_FALSE(upload.running());
-        if (QByteArray(c.what) == "never answers") {
-            EXPECT_GT(ticks, 0) << "the event loop stood still during the transfer";
-        }
-        if (!c.encoderWorks) {
-            EXPECT_FALSE(stale.exists());
-            EXPECT_EQ(serverFiles(server), before);
-            upload.setEncoder([](const QString &bmp, const QString &jpeg, int q, QString *e) {
-                return platform::BmpToJpeg(bmp, jpeg, q, e);
-            });
-        }
-    }
+            const auto *error = box(QStringLiteral("Fehler"));
+            ASSERT_NE(error, nullptr) << titles().join(u'|').toStdString();
+            EXPECT_TRUE(error->text.contains(QString::fromUtf8(c.description)))
+                << error->text.toStdString();
+            EXPECT_TRUE(error->details.contains(QString::fromUtf8(c.details), Qt::CaseInsensitive))
+                << error->details.toStdString();
+            EXPECT_LT(error->text.size() + error->details.size(), 4000) << "a line copied whole";
+            if (QByteArray(c.what) == "no wap.def") {
+                EXPECT_EQ(error->text, QStringLiteral("Datei nicht gefunden"));
+            }
+            EXPECT_EQ(error->style & 0x70, platform::vbCritical);
+            EXPECT_EQ(pointerAtBoxes.back(), platform::vbDefault);
+            EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
+            EXPECT_FALSE(upload.running());
+            if (QByteArray(c.what) == "never answers") {
+                EXPECT_GT(ticks, 0) << "the event loop stood still during the transfer";
+            }
+            if (!c.encoderWorks) {
+                EXPECT_FALSE(stale.exists());
+                EXPECT_EQ(serverFiles(server), before);
+            }
+        }();
+    upload.setEncoder(realEncoder);
     // Still usable: the next upload goes through.
     boxes.clear();
     writeWapDef(server.host());

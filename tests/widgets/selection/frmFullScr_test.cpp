@@ -1,4 +1,5 @@
 #include "../../common/ExpectSelection.h"
+#include "FormHelpers.h"
 #include "GrabDesktop.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
@@ -60,6 +61,7 @@ protected:
             shownWhileModal = form.isVisible();
             whileShown();
         });
+        const ModalWatchdog watchdog;
         form.showModal();
     }
 

@@ -157,25 +157,28 @@ TEST(Form1CaptureSize, StoredSizesOutOfRangeGive128AndLargerThanTheDesktopGiveTh
         {"0", 128},           {"-5", 128},  {"65536", 128}, {"2147483647", 128},
         {"-2147483648", 128}, {"65535", 0}, {"1", 1},       {"176", 176},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.stored);
-        TemporaryConfigHome config;
-        for (const char *name : {"Breite", "Höhe"})
-            snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
-                                 QString::fromUtf8(name), QString::fromUtf8(c.stored));
-        platform::setScreenGrabber(platform::createImageScreenGrabber(stripedDesktop()));
-        Form1 form;
-        form.Form_Load();
-        const QSize size = c.expected ? QSize(c.expected, c.expected) : desktop;
-        EXPECT_EQ(form.Imgh->size(), c.expected ? size : QSize(65535, 65535));
+    // A failed ASSERT ends its case, not the table.
+    for (const Case &c : cases)
+        [&] {
+            SCOPED_TRACE(c.stored);
+            TemporaryConfigHome config;
+            for (const char *name : {"Breite", "Höhe"})
+                snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                     QString::fromUtf8(name), QString::fromUtf8(c.stored));
+            platform::setScreenGrabber(platform::createImageScreenGrabber(stripedDesktop()));
+            Form1 form;
+            form.Form_Load();
+            const QSize size = c.expected ? QSize(c.expected, c.expected) : desktop;
+            EXPECT_EQ(form.Imgh->size(), c.expected ? size : QSize(65535, 65535));
 
-        frmFullScr::instance().setFramePosition(0, 0);
-        pressInSelectionWhenShown(Qt::Key_Return);
-        form.m_cap_Click();
-        ASSERT_TRUE(snap::RegionConfirmed);
-        EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), size);
-        EXPECT_EQ(form.formCap()->picS->picture().size(), size);
-        EXPECT_EQ(form.formCap()->windowTitle(),
-                  QStringLiteral("Capturebild %1 * %2 px").arg(size.width()).arg(size.height()));
-    }
+            frmFullScr::instance().setFramePosition(0, 0);
+            pressInSelectionWhenShown(Qt::Key_Return);
+            form.m_cap_Click();
+            ASSERT_TRUE(snap::RegionConfirmed);
+            EXPECT_EQ(QSize(snap::SelWidth, snap::SelHeight), size);
+            EXPECT_EQ(form.formCap()->picS->picture().size(), size);
+            EXPECT_EQ(
+                form.formCap()->windowTitle(),
+                QStringLiteral("Capturebild %1 * %2 px").arg(size.width()).arg(size.height()));
+        }();
 }

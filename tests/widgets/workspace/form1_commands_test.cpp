@@ -1,8 +1,10 @@
+#include "../common/MenuTable.h"
 #include "FormCap.h"
 #include "FormHelpers.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
+#include "PrintQString.h"
 #include "ScreenGrabber.h"
 #include "TemporaryConfigHome.h"
 #include "Webcam.h"
@@ -57,41 +59,13 @@ protected:
     Form1 m_form;
 };
 
-// Menus as "caption|shortcut" lines, separators as "-".
-QStringList menuLines(const QMenu *menu) {
-    QStringList lines;
-    for (const QAction *item : menu->actions())
-        lines << (item->isSeparator() ? QStringLiteral("-")
-                                      : item->text() + u'|' + item->shortcut().toString());
-    return lines;
-}
-
 } // namespace
 
 TEST_F(Form1Commands, TheMenuBarHasTheMenusItemsSeparatorsAndShortcutsOfTheWorkspace) {
     m_form.mnuShow_Click();
-    const std::pair<QString, QStringList> expected[] = {
-        {QStringLiteral("&Datei"),
-         {QStringLiteral("&Laden|Ctrl+O"), QStringLiteral("-"), QStringLiteral("&Beenden|")}},
-        {QStringLiteral("&Bearbeiten"),
-         {QStringLiteral("&Verkleinern + Capture|"), QStringLiteral("&Capture|"),
-          QStringLiteral("-"), QStringLiteral("&Gesamten Bildschirm Capturen|"),
-          QStringLiteral("Von &Webcam Capturen|Ctrl+F"), QStringLiteral("-"),
-          QStringLiteral("&Einfügen|Ctrl+V")}},
-        {QStringLiteral("&Optionen"),
-         {QStringLiteral("&Capturegröße|"), QStringLiteral("Capture/&Zoomhilfe|")}},
-        {QStringLiteral("&?"),
-         {QStringLiteral("&Hilfe|F1"), QStringLiteral("-"), QStringLiteral("&Info|")}},
-    };
-    QList<QMenu *> shown;
-    for (QAction *title : m_form.menuBar()->actions())
-        if (title->isVisible() && title->menu())
-            shown << title->menu();
-    ASSERT_EQ(shown.size(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        EXPECT_EQ(shown[i]->title(), expected[i].first);
-        EXPECT_EQ(menuLines(shown[i]), expected[i].second) << shown[i]->title().toStdString();
-    }
+    const auto expected = expectedMenus(QStringLiteral("Form1"));
+    ASSERT_EQ(expected.size(), 4u) << "menus.txt not read";
+    EXPECT_EQ(shownMenus(*m_form.menuBar()), expected);
 }
 
 TEST_F(Form1Commands, TheSizeDialogsOkResizesTheFrameAndMovesItsHandles) {

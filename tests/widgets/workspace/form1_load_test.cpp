@@ -95,19 +95,14 @@ protected:
 
 } // namespace
 
-TEST_F(Form1Load, TheMenuOffersLoadAndPasteWithTheirShortcuts) {
-    EXPECT_EQ(form->mh_datei->title(), QStringLiteral("&Datei"));
+// Captions and shortcuts are checked against menus.txt; here the items that run load and paste.
+TEST_F(Form1Load, TheMenuItemsOfLoadAndPasteAreTheOnesThatRunThem) {
     const QList<QAction *> file = form->mh_datei->actions();
     ASSERT_GE(file.size(), 3);
     EXPECT_EQ(file[0], form->m_laden);
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2], form->m_ende);
-    EXPECT_EQ(form->m_laden->text(), QStringLiteral("&Laden"));
-    EXPECT_EQ(form->m_laden->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    EXPECT_EQ(form->mh_bearb->title(), QStringLiteral("&Bearbeiten"));
     EXPECT_TRUE(form->mh_bearb->actions().contains(form->m_einfuegen));
-    EXPECT_EQ(form->m_einfuegen->text(), QStringLiteral("&Einfügen"));
-    EXPECT_EQ(form->m_einfuegen->shortcut(), QKeySequence(QStringLiteral("Ctrl+V")));
     EXPECT_TRUE(form->picImage->acceptDrops());
 }
 

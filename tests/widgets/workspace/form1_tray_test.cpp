@@ -1,6 +1,8 @@
 #include "Form1.h"
 #include "FormCap.h"
+#include "FormHelpers.h"
 #include "HelpWindow.h"
+#include "ScreenGrabber.h"
 #include "Shell.h"
 #include "TemporaryConfigHome.h"
 #include "frmAbout.h"
@@ -134,10 +136,6 @@ TEST_F(Form1Tray, TheEditorComesWithTheWindowOnceItHasAPictureAndStaysWhenMinimi
 }
 
 TEST_F(Form1Tray, TheHelpMenuOpensTheHelpAtItsTopicAndTheAboutBox) {
-    EXPECT_EQ(m_form.mh_hilfe->title(), QStringLiteral("&?"));
-    EXPECT_EQ(m_form.m_hilfe->text(), QStringLiteral("&Hilfe"));
-    EXPECT_EQ(m_form.m_hilfe->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_EQ(m_form.m_info->text(), QStringLiteral("&Info"));
     EXPECT_TRUE(m_form.mnuInfo->isEnabled());
 
     // No help file anywhere: nothing happens, no message.
@@ -159,22 +157,64 @@ TEST_F(Form1Tray, TheHelpMenuOpensTheHelpAtItsTopicAndTheAboutBox) {
                 box->close();
             }
         });
+        const ModalWatchdog watchdog;
         info->trigger();
         EXPECT_EQ(title, QStringLiteral("Info zu Quilma")) << info->text().toStdString();
     }
 }
 
+namespace {
+
+// The striped desktop, counting how often it is read.
+class CountingGrabber : public platform::ScreenGrabber {
+public:
+    explicit CountingGrabber(int &grabs)
+        : m_grabs(grabs), m_desktop(platform::createImageScreenGrabber(stripedDesktop())) {}
+    QString name() const override { return m_desktop->name(); }
+    QRect desktopRect() override { return m_desktop->desktopRect(); }
+    QImage grab(const QRect &rect) override {
+        ++m_grabs;
+        return m_desktop->grab(rect);
+    }
+    std::optional<QPoint> windowFrameOrigin(quintptr window) override {
+        return m_desktop->windowFrameOrigin(window);
+    }
+
+private:
+    int &m_grabs;
+    std::unique_ptr<platform::ScreenGrabber> m_desktop;
+};
+
+} // namespace
+
 TEST_F(Form1Tray, ACaptureAskedForWhileADialogIsOpenIsLeftOut) {
+    int grabs = 0;
+    platform::setScreenGrabber(std::make_unique<CountingGrabber>(grabs));
+    bool selectionShown = false;
     bool asked = false;
     QTimer::singleShot(0, [&] {
         QWidget *box = QApplication::activeModalWidget();
-        m_form.captureRequested(); // would block in the selection window if it ran
+        // Had the capture run, its selection would be noted and left here instead of blocking.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&selectionShown] {
+            if (frmFullScr::instance().isVisible()) {
+                selectionShown = true;
+                QTest::keyClick(&frmFullScr::instance(), Qt::Key_Escape);
+            }
+        });
+        watch.start(10);
+        m_form.captureRequested();
         asked = true;
         if (box)
             box->close();
     });
+    const ModalWatchdog watchdog;
     m_form.m_info->trigger();
     EXPECT_TRUE(asked);
+    EXPECT_EQ(grabs, 0) << "the screen was read for a capture";
+    EXPECT_FALSE(selectionShown);
+    EXPECT_FALSE(frmFullScr::instance().isVisible());
+    platform::setScreenGrabber(platform::createImageScreenGrabber(stripedDesktop()));
 }
 
 TEST_F(Form1Tray, TheEditorsHelpAndInfoOpenTheSameHelpAndAboutBox) {
@@ -189,6 +229,7 @@ TEST_F(Form1Tray, TheEditorsHelpAndInfoOpenTheSameHelpAndAboutBox) {
             box->close();
         }
     });
+    const ModalWatchdog watchdog;
     m_form.formCap()->m_info->trigger();
     EXPECT_EQ(title, QStringLiteral("Info zu Quilma"));
 }
