@@ -8,7 +8,9 @@
 # Needs the targets paint_stopwatch and qt_tray_floor built, and flameshot and ksnip
 # installed (scripts/setup --test). Environment: SIZES (default "1920x1080 3840x2160"),
 # RUNS warm runs and start-up rounds (9), COLD runs (9), GAP seconds between warm runs (2),
-# IDLE seconds before a cold round (35), PARTS (default "warm cold start").
+# IDLE seconds before a cold round (35), PARTS (default "warm cold start"), QUILMA_BEFORE:
+# another build of quilma (e.g. of the previous commit), measured alongside as "quilma_before"
+# (its own runtime folder, so that the two do not meet as one instance).
 #
 # Capture, per screen size, on one private Xvfb with openbox and trayer, a private session
 # bus and fresh settings; all three programs run in the tray, as they do when a desktop
@@ -34,6 +36,9 @@ read -ra SIZES <<<"${SIZES:-1920x1080 3840x2160}"
 read -ra PARTS <<<"${PARTS:-warm cold start}"
 RUNS=${RUNS:-9} COLD=${COLD:-9} GAP=${GAP:-2} IDLE=${IDLE:-35}
 PROGRAMS=(quilma flameshot ksnip)
+QUILMA_BEFORE=${QUILMA_BEFORE:-}
+[ -z "$QUILMA_BEFORE" ] || PROGRAMS+=(quilma_before)
+export QUILMA_BEFORE
 for tool in "$WATCH" "$BUILD/bench/qt_tray_floor" "$QUILMA"; do
     [ -x "$tool" ] || { echo "build it first: $tool" >&2; exit 1; }
 done
@@ -66,12 +71,20 @@ for size in "${SIZES[@]}"; do
         export DBUS_SESSION_BUS_ADDRESS
         width=${size%x*} height=${size#*x}
 
+        mkdir -m 700 "$XS_DIR/before"
         for prog in "${PROGRAMS[@]}"; do
-            cmd=$QUILMA
-            [ "$prog" = quilma ] || cmd=$prog
-            "$cmd" >"$XS_DIR/$prog.out" 2>&1 &
+            case $prog in
+            quilma) "$QUILMA" ;;
+            quilma_before) XDG_RUNTIME_DIR=$XS_DIR/before "$QUILMA_BEFORE" ;;
+            *) "$prog" ;;
+            esac >"$XS_DIR/$prog.out" 2>&1 &
             XS_PIDS+=($!)
-            xs_wait "[ -n \"\$(xdotool search --classname '^$prog\$' 2>/dev/null)\" ]" 20 ||
+            if [ "$prog" = quilma_before ]; then
+                started="[ -S '$XS_DIR/before/quilma.sock' ]"
+            else
+                started="[ -n \"\$(xdotool search --classname '^$prog\$' 2>/dev/null)\" ]"
+            fi
+            xs_wait "$started" 20 ||
                 { echo "$prog did not start" >&2; exit 1; }
         done
         sleep 2 # the programs settle in the tray (not timed)
@@ -88,24 +101,25 @@ for size in "${SIZES[@]}"; do
             local prog=$1 cmd watcher
             case $prog in
             quilma) cmd=("$QUILMA" --capture) ;;
+            quilma_before) cmd=(env XDG_RUNTIME_DIR="$XS_DIR/before" "$QUILMA_BEFORE" --capture) ;;
             flameshot) cmd=(flameshot gui) ;;
             ksnip) cmd=(ksnip -r) ;;
             esac
             : >"$XS_DIR/watch"
-            "$WATCH" --fullscreen "$prog" 20000 -- "${cmd[@]}" >"$XS_DIR/watch" \
+            "$WATCH" --fullscreen "${prog%_before}" 20000 -- "${cmd[@]}" >"$XS_DIR/watch" \
                 2>>"$XS_DIR/watch.err" &
             watcher=$!
             xs_wait "[ -s '$XS_DIR/watch' ] || ! kill -0 $watcher 2>/dev/null" 25
             [ -s "$XS_DIR/watch" ] || { echo "$prog: $(cat "$XS_DIR/watch.err")" >&2; exit 1; }
             [ "$2" = warmup ] || echo "$2 $(cut -d' ' -f1-2 "$XS_DIR/watch")" >>"$XS_DIR/$prog.times"
-            xs_wait "[ -n \"\$(overlays $prog)\" ]" 10 || true
+            xs_wait "[ -n \"\$(overlays ${prog%_before})\" ]" 10 || true
             xdotool key Escape
-            xs_wait "[ -z \"\$(overlays $prog)\" ]" 10 ||
+            xs_wait "[ -z \"\$(overlays ${prog%_before})\" ]" 10 ||
                 { echo "$prog: the window did not close" >&2; exit 1; }
             wait "$watcher" 2>/dev/null || true
         }
         for prog in "${PROGRAMS[@]}"; do capture "$prog" warmup; done
-        rotate() { local i=$(($1 % 3)); echo "${PROGRAMS[@]:i}" "${PROGRAMS[@]:0:i}"; }
+        rotate() { local i=$(($1 % ${#PROGRAMS[@]})); echo "${PROGRAMS[@]:i}" "${PROGRAMS[@]:0:i}"; }
         if part warm; then
             for run in $(seq "$RUNS"); do
                 for prog in $(rotate "$run"); do
@@ -152,7 +166,7 @@ done
 if part start; then
     echo
     echo "start to tray icon, load average now: $(cut -d' ' -f1-3 /proc/loadavg)"
-    RUNS=$RUNS IDLE=0 CPU_WINDOW=1 PROGRAMS="quilma flameshot ksnip qt_tray_floor" \
-        "$HERE/tray_startup.sh" "$BUILD" | awk '/^program|^load|^(quilma|flameshot|ksnip|qt_tray_floor) /'
+    RUNS=$RUNS IDLE=0 CPU_WINDOW=1 PROGRAMS="quilma flameshot ksnip qt_tray_floor${QUILMA_BEFORE:+ quilma_before}" \
+        "$HERE/tray_startup.sh" "$BUILD" | awk '/^program|^load|^(quilma|quilma_before|flameshot|ksnip|qt_tray_floor) /'
 fi
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

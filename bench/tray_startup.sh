@@ -6,7 +6,8 @@
 # Environment: RUNS (default 7), IDLE seconds before reading memory (3), CPU_WINDOW seconds of
 # idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip"), STORE_KEYS (default 0:
 # no settings store; N: quilma starts with a store of its settings plus N keys of one value
-# each, 95000 giving 3.99 MB, just under the store's 4 MB limit).
+# each, 95000 giving 3.99 MB, just under the store's 4 MB limit). QUILMA_BEFORE: another build
+# of quilma, measured as "quilma_before" when PROGRAMS names it.
 #
 # The peers are Debian packages; this script installs nothing. Install them once with
 #   apt-get install -y --no-install-recommends flameshot ksnip
@@ -61,6 +62,7 @@ command_of() {
     case $1 in
     quilma) echo "$QUILMA" ;;
     qt_tray_floor) echo "$(realpath -m "$BUILD")/bench/qt_tray_floor" ;;
+    quilma_before) echo "${QUILMA_BEFORE:-}" ;;
     *) command -v "$1" || true ;;
     esac
 }
@@ -142,12 +144,12 @@ cpu_ns_and_switches() { # pids... -> "ns switches"
 # "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users uss_kb
 # painted_ms" to $XS_DIR/<program>.runs.
 run_once() {
-    local prog=$1 mode=$2 cmd home bus dbus pid waiter elapsed extra owner
+    local prog=$1 mode=$2 inst=${1%_before} cmd home bus dbus pid waiter elapsed extra owner
     cmd=$(command_of "$prog")
     home=$(mktemp -d "$XS_DIR/home.XXXXXX")
     mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/.local/state"
     mkdir -m 700 "$home/runtime"
-    write_config "$prog" "$home/.config"
+    write_config "$inst" "$home/.config"
 
     XDG_RUNTIME_DIR="$home/runtime" dbus-daemon --session --nofork --print-address=3 \
         3>"$home/bus" >"$home/dbus.log" 2>&1 &
@@ -157,7 +159,7 @@ run_once() {
     bus=$(head -n1 "$home/bus")
     [ -n "$bus" ] || { echo "dbus-daemon did not start" >&2; exit 1; }
 
-    if icon_in_tray "$prog"; then
+    if icon_in_tray "$inst"; then
         echo "$prog: an icon of an earlier run is still in the tray" >&2
         exit 1
     fi
@@ -165,7 +167,7 @@ run_once() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
         XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
         XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
-        "$WAITER" --tray "$prog" 30000 -- "$cmd" >"$home/embedded" 2>"$home/out.log" &
+        "$WAITER" --tray "$inst" 30000 -- "$cmd" >"$home/embedded" 2>"$home/out.log" &
     waiter=$!
     RUNNING+=("$waiter")
     until [ -s "$home/embedded" ]; do
@@ -178,14 +180,14 @@ run_once() {
     done
     read -r elapsed painted pid <"$home/embedded"
 
-    owner=$(xdotool getwindowpid "$(icon_window "$prog")" 2>/dev/null || echo "?")
+    owner=$(xdotool getwindowpid "$(icon_window "$inst")" 2>/dev/null || echo "?")
     [ "$owner" = "$pid" ] || echo "  note: $prog icon belongs to PID $owner, started PID $pid" >&2
 
     if [ "$mode" = measure ]; then
         local pids rss pss dirty uss qt before after ns0 sw0 ns1 sw1
         sleep "$IDLE"
         kill -0 "$pid" 2>/dev/null || { echo "$prog ended while idle" >&2; exit 1; }
-        extra=$(($(xdotool search --onlyvisible --classname "^$prog\$" 2>/dev/null | wc -l) - 1))
+        extra=$(($(xdotool search --onlyvisible --classname "^$inst\$" 2>/dev/null | wc -l) - 1))
         mapfile -t pids < <(descendants "$pid")
         rss=$(sum_kb VmRSS status "${pids[@]}")
         pss=$(sum_kb Pss smaps_rollup "${pids[@]}")
@@ -211,7 +213,7 @@ run_once() {
     wait "$waiter" 2>/dev/null || true
     kill "$dbus" 2>/dev/null || true
     wait "$dbus" 2>/dev/null || true
-    for _ in $(seq 500); do icon_in_tray "$prog" || break; pause 0.01; done
+    for _ in $(seq 500); do icon_in_tray "$inst" || break; pause 0.01; done
     RUNNING=()
     rm -rf "$home"
 }
