@@ -8,7 +8,8 @@
 # Needs the targets paint_stopwatch and qt_tray_floor built, and flameshot and ksnip
 # installed (scripts/setup --test). Environment: SIZES (default "1920x1080 3840x2160"),
 # RUNS warm runs and start-up rounds (9), COLD runs (9), GAP seconds between warm runs (2),
-# IDLE seconds before a cold round (35), PARTS (default "warm cold start"), QUILMA_BEFORE:
+# IDLE seconds before a cold round (35), ROUNDS of the memory part (100), PARTS (default
+# "warm cold memory start"), QUILMA_BEFORE:
 # another build of quilma (e.g. of the previous commit), measured alongside as "quilma_before"
 # (its own runtime folder, so that the two do not meet as one instance).
 #
@@ -24,6 +25,10 @@
 # Warm: runs GAP s apart, the programs alternating run by run. Cold: IDLE s without any
 # capture, then before each program's run the page cache is dropped (where permitted:
 # root), so each program has been idle at least IDLE s.
+# Memory and idle CPU of the running Quilma (VmRSS, utime + stime from /proc): after start-up;
+# at the end of each cold round's idle period (the most, against the start-up) and the CPU
+# time spent during those periods; after capture round 1 and round ROUNDS of quick captures
+# (quilma --capture, Escape) right after one another.
 # Start: bench/tray_startup.sh with the same stopwatch, rounds of quilma, flameshot, ksnip
 # and qt_tray_floor (QApplication + QSystemTrayIcon, -O2), each from a fresh home.
 # Prints medians and min-max in ms, the ratios to Quilma, and the load average.
@@ -33,8 +38,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 QUILMA=${QUILMA:-$BUILD/src/app/quilma} # another build of it, e.g. for a before/after
 WATCH="$BUILD/bench/paint_stopwatch"
 read -ra SIZES <<<"${SIZES:-1920x1080 3840x2160}"
-read -ra PARTS <<<"${PARTS:-warm cold start}"
-RUNS=${RUNS:-9} COLD=${COLD:-9} GAP=${GAP:-2} IDLE=${IDLE:-35}
+read -ra PARTS <<<"${PARTS:-warm cold memory start}"
+RUNS=${RUNS:-9} COLD=${COLD:-9} GAP=${GAP:-2} IDLE=${IDLE:-35} ROUNDS=${ROUNDS:-100}
 PROGRAMS=(quilma flameshot ksnip)
 QUILMA_BEFORE=${QUILMA_BEFORE:-}
 [ -z "$QUILMA_BEFORE" ] || PROGRAMS+=(quilma_before)
@@ -52,7 +57,7 @@ can_drop=0
 if [ -w /proc/sys/vm/drop_caches ]; then can_drop=1; else echo "page cache not dropped: not root"; fi
 
 for size in "${SIZES[@]}"; do
-    part warm || part cold || break
+    part warm || part cold || part memory || break
     (
         export XS_SCREEN="${size}x24"
         . "$HERE/../tests/e2e/x-session.sh"
@@ -79,6 +84,7 @@ for size in "${SIZES[@]}"; do
             *) "$prog" ;;
             esac >"$XS_DIR/$prog.out" 2>&1 &
             XS_PIDS+=($!)
+            [ "$prog" != quilma ] || shell_pid=$!
             if [ "$prog" = quilma_before ]; then
                 started="[ -S '$XS_DIR/before/quilma.sock' ]"
             else
@@ -88,6 +94,12 @@ for size in "${SIZES[@]}"; do
                 { echo "$prog did not start" >&2; exit 1; }
         done
         sleep 2 # the programs settle in the tray (not timed)
+        # Quilma's resident memory in KiB, and its CPU time in clock ticks (user + system).
+        rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$quilma_pid/status"; }
+        cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$quilma_pid/stat"; }
+        # The program runs below the subshell started for it above.
+        quilma_pid=$(pgrep -x -P "$shell_pid" quilma || echo "$shell_pid")
+        fresh_kb=$(rss_kb)
 
         # Visible windows of class $1 as large as the screen.
         overlays() {
@@ -130,13 +142,28 @@ for size in "${SIZES[@]}"; do
         fi
         if part cold; then
             for run in $(seq "$COLD"); do
+                ticks=$(cpu_ticks)
                 sleep "$IDLE"
+                echo "$(rss_kb) $(($(cpu_ticks) - ticks))" >>"$XS_DIR/idle"
                 for prog in $(rotate "$run"); do
                     sync
                     [ "$can_drop" = 0 ] || echo 3 >/proc/sys/vm/drop_caches
                     capture "$prog" cold
                 done
             done
+        fi
+
+        if part memory; then
+            for round in $(seq "$ROUNDS"); do
+                "$QUILMA" --capture
+                xs_wait '[ -n "$(overlays quilma)" ]' 10 ||
+                    { echo "quilma: no selection window in round $round" >&2; exit 1; }
+                xdotool key Escape
+                xs_wait '[ -z "$(overlays quilma)" ]' 10 ||
+                    { echo "quilma: the window did not close in round $round" >&2; exit 1; }
+                [ "$round" != 1 ] || round1_kb=$(rss_kb)
+            done
+            roundN_kb=$(rss_kb)
         fi
 
         echo
@@ -160,6 +187,18 @@ for size in "${SIZES[@]}"; do
                             k, p, NR, mm, m[1], m[NR], dm, d[1], d[NR], dm / b }'
             done
         done
+        kib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
+        echo "quilma's memory: $(kib "$fresh_kb") after start-up"
+        if part memory; then
+            echo "  after capture round 1: $(kib "$round1_kb"), after round $ROUNDS:" \
+                "$(kib "$roundN_kb") ($(kib $((roundN_kb - round1_kb))) more)"
+        fi
+        if part cold; then
+            awk -v f="$fresh_kb" -v idle="$IDLE" -v hz="$(getconf CLK_TCK)" '
+                { r[NR] = $1; t += $2; if ($1 > m) m = $1 }
+                END { printf "  after %d s idle, before each cold round: %.1f MiB at most (%+.1f MiB on the start-up), CPU while idle: %d ms in %d s\n", idle, m / 1024, (m - f) / 1024, t * 1000 / hz, NR * idle }' \
+                "$XS_DIR/idle"
+        fi
     )
 done
 
