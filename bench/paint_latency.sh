@@ -8,7 +8,8 @@
 # Needs the targets paint_stopwatch and qt_tray_floor built, and flameshot and ksnip
 # installed (scripts/setup --test). Environment: SIZES (default "1920x1080 3840x2160"),
 # RUNS warm runs and start-up rounds (9), COLD runs (9), GAP seconds between warm runs (2),
-# IDLE seconds before a cold round (35), ROUNDS of the memory part (100), PARTS (default
+# IDLE seconds before a cold round (35), ROUNDS of the memory part (100), CPU_IDLE seconds
+# of idle CPU accounting after them (30), PARTS (default
 # "warm cold memory start"), QUILMA_BEFORE:
 # another build of quilma (e.g. of the previous commit), measured alongside as "quilma_before"
 # (its own runtime folder, so that the two do not meet as one instance).
@@ -28,7 +29,8 @@
 # Memory and idle CPU of the running Quilma (VmRSS, utime + stime from /proc): after start-up;
 # at the end of each cold round's idle period (the most, against the start-up) and the CPU
 # time spent during those periods; after capture round 1 and round ROUNDS of quick captures
-# (quilma --capture, Escape) right after one another.
+# (quilma --capture, Escape) right after one another, IDLE s after those, and its CPU time
+# during the CPU_IDLE s that follow.
 # Start: bench/tray_startup.sh with the same stopwatch, rounds of quilma, flameshot, ksnip
 # and qt_tray_floor (QApplication + QSystemTrayIcon, -O2), each from a fresh home.
 # Prints medians and min-max in ms, the ratios to Quilma, and the load average.
@@ -40,6 +42,7 @@ WATCH="$BUILD/bench/paint_stopwatch"
 read -ra SIZES <<<"${SIZES:-1920x1080 3840x2160}"
 read -ra PARTS <<<"${PARTS:-warm cold memory start}"
 RUNS=${RUNS:-9} COLD=${COLD:-9} GAP=${GAP:-2} IDLE=${IDLE:-35} ROUNDS=${ROUNDS:-100}
+CPU_IDLE=${CPU_IDLE:-30}
 PROGRAMS=(quilma flameshot ksnip)
 QUILMA_BEFORE=${QUILMA_BEFORE:-}
 [ -z "$QUILMA_BEFORE" ] || PROGRAMS+=(quilma_before)
@@ -164,12 +167,19 @@ for size in "${SIZES[@]}"; do
                 [ "$round" != 1 ] || round1_kb=$(rss_kb)
             done
             roundN_kb=$(rss_kb)
+            # Idle after the captures, once what they kept for a quick next one is given back.
+            sleep "$IDLE"
+            rested_kb=$(rss_kb) ticks=$(cpu_ticks)
+            sleep "$CPU_IDLE"
+            rested_ticks=$(($(cpu_ticks) - ticks))
         fi
 
         echo
         echo "capture at $size, load average now: $(cut -d' ' -f1-3 /proc/loadavg)"
-        printf '%-6s %-10s %4s %20s %22s %14s\n' kind program runs 'map ms (min-max)' \
-            'paint ms (min-max)' 'paint/quilma'
+        if part warm || part cold; then
+            printf '%-6s %-10s %4s %20s %22s %14s\n' kind program runs 'map ms (min-max)' \
+                'paint ms (min-max)' 'paint/quilma'
+        fi
         for kind in warm cold; do
             part "$kind" || continue
             base=$(awk -v k="$kind" '$1 == k { print $3 }' "$XS_DIR/quilma.times" | sort -g |
@@ -192,6 +202,8 @@ for size in "${SIZES[@]}"; do
         if part memory; then
             echo "  after capture round 1: $(kib "$round1_kb"), after round $ROUNDS:" \
                 "$(kib "$roundN_kb") ($(kib $((roundN_kb - round1_kb))) more)"
+            echo "  $IDLE s later: $(kib "$rested_kb") ($(kib $((rested_kb - fresh_kb))) on the" \
+                "start-up), then CPU $((rested_ticks * 1000 / $(getconf CLK_TCK))) ms in $CPU_IDLE s"
         fi
         if part cold; then
             awk -v f="$fresh_kb" -v idle="$IDLE" -v hz="$(getconf CLK_TCK)" '
