@@ -1,11 +1,14 @@
 // The editor's heavy steps against what a program would otherwise use:
 // - saving a 240 × 320 capture (encode and write the file) at quality 100: ours (TurboJPEG,
 //   4:4:4, written under a temporary name, synced and renamed) against Qt's own JPEG writer
-//   (written in place), and the two encoders alone;
+//   (written in place), and the two encoders alone; our encoder against libjpeg-turbo with
+//   the settings of its `cjpeg -quality 100 -sample 1x1` (and the tool itself), and the
+//   durable write (fsync and rename) on its own;
 // - flood fill of a one-colour surface, 250 × 250 and 4000 × 4000: ours against OpenCV's
 //   cv::floodFill (4-connected).
 //   bench_editor --benchmark_repetitions=9 --benchmark_report_aggregates_only
 //                --benchmark_enable_random_interleaving=true
+#include "AtomicFile.h"
 #include "BenchApplication.h"
 #include "JpegFile.h"
 #include "modDraw.h"
@@ -15,7 +18,13 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 #ifdef QUILMA_HAVE_OPENCV
 #include <opencv2/core.hpp>
@@ -79,6 +88,70 @@ void BM_Encode_QtWriter(benchmark::State &state) {
     }
 }
 
+// libjpeg-turbo encoding as its cjpeg tool does with "-quality 100 -sample 1x1": the same
+// library, default settings, 4:4:4, RGB rows as cjpeg reads them from a PPM file.
+void BM_Encode_CjpegSettings(benchmark::State &state) {
+    const QImage image = capture().convertToFormat(QImage::Format_RGB888);
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char *out = nullptr;
+        unsigned long outSize = 0;
+        jpeg_mem_dest(&info, &out, &outSize);
+        info.image_width = JDIMENSION(image.width());
+        info.image_height = JDIMENSION(image.height());
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, 100, TRUE);
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            auto *row = const_cast<JSAMPLE *>(image.constScanLine(int(info.next_scanline)));
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        benchmark::DoNotOptimize(outSize);
+        std::free(out);
+    }
+}
+
+// The cjpeg tool itself on the same pixels, start-up of the process included.
+void BM_Encode_CjpegProcess(benchmark::State &state) {
+    const QString ppm = folder().filePath(QStringLiteral("capture.ppm"));
+    if (!capture().save(ppm, "PPM")) {
+        state.SkipWithError("no PPM");
+        return;
+    }
+    const QStringList arguments{QStringLiteral("-quality"),
+                                QStringLiteral("100"),
+                                QStringLiteral("-sample"),
+                                QStringLiteral("1x1"),
+                                QStringLiteral("-outfile"),
+                                QStringLiteral("/dev/null"),
+                                ppm};
+    for (auto _ : state)
+        if (QProcess::execute(QStringLiteral("cjpeg"), arguments) != 0)
+            state.SkipWithError("cjpeg failed (apt-get install libjpeg-turbo-progs)");
+}
+
+// What a save adds to the encoding: the durable write (temporary file, fsync, rename).
+void BM_DurableWrite_Quilma(benchmark::State &state) {
+    QByteArray jpeg;
+    if (!platform::encodeJpeg(platform::constViewOf(capture()), 100, jpeg)) {
+        state.SkipWithError("encode failed");
+        return;
+    }
+    const QString path = folder().filePath(QStringLiteral("durable.jpg"));
+    for (auto _ : state)
+        if (!platform::writeFileAtomically(path, jpeg))
+            state.SkipWithError("write failed");
+}
+
 void BM_FloodFill_Quilma(benchmark::State &state) {
     const int n = int(state.range(0));
     std::vector<std::uint32_t> pixels(std::size_t(n) * n, 0xFFFFFFFF);
@@ -111,6 +184,9 @@ BENCHMARK(BM_Save_Quilma)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_QtWriter)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode_Quilma)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode_QtWriter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Encode_CjpegSettings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Encode_CjpegProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DurableWrite_Quilma)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloodFill_Quilma)->Arg(250)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

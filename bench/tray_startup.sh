@@ -6,7 +6,8 @@
 # Environment: RUNS (default 7), IDLE seconds before reading memory (3), CPU_WINDOW seconds of
 # idle CPU accounting (10), PROGRAMS (default "quilma flameshot ksnip"), STORE_KEYS (default 0:
 # no settings store; N: quilma starts with a store of its settings plus N keys of one value
-# each, 95000 giving 3.99 MB, just under the store's 4 MB limit).
+# each, 95000 giving 3.99 MB, just under the store's 4 MB limit). QUILMA_BEFORE: another build
+# of quilma, measured as "quilma_before" when PROGRAMS names it.
 #
 # The peers are Debian packages; this script installs nothing. Install them once with
 #   apt-get install -y --no-install-recommends flameshot ksnip
@@ -28,9 +29,10 @@
 #     ksnip:     [Application] UseTrayIcon=true, StartMinimizedToTray=true  (else its main window
 #                opens next to the icon)
 #     quilma:    nothing (or the STORE_KEYS store); it starts with a tray icon and no window.
-# - Start-to-icon: bench/tray_embed_wait forks the program and watches trayer's panel for X events;
-#   the clock stops when a window of the program's WM_CLASS instance is reparented below it
-#   (resolution: one X event round trip, well under a millisecond).
+# - Start-to-icon: bench/paint_stopwatch --tray starts the program and watches the X server's
+#   events; the clock runs from just before exec until a window of the program's WM_CLASS
+#   instance is embedded in the tray and mapped (no polling; bench/paint_latency.sh also times
+#   the icon's first paint).
 # - After IDLE seconds: VmRSS (/proc/PID/status), Pss and Private_Dirty (/proc/PID/smaps_rollup),
 #   summed over the process and any children. Pss falls when other processes map the same Qt
 #   library (Qt 6 for quilma, Qt 5 for the peers), so the number of such processes is printed too;
@@ -41,8 +43,8 @@
 set -euo pipefail
 
 BUILD=${1:?usage: $0 BUILD_DIR}
-QUILMA=$(realpath -m "$BUILD")/src/app/quilma
-WAITER=$(realpath -m "$BUILD")/bench/tray_embed_wait
+QUILMA=${QUILMA:-$(realpath -m "$BUILD")/src/app/quilma}
+WAITER=$(realpath -m "$BUILD")/bench/paint_stopwatch
 RUNS=${RUNS:-7}
 IDLE=${IDLE:-3}
 CPU_WINDOW=${CPU_WINDOW:-10}
@@ -59,6 +61,8 @@ pause() { read -rt "$1" -u "$PAUSE_FD" || true; }
 command_of() {
     case $1 in
     quilma) echo "$QUILMA" ;;
+    qt_tray_floor) echo "$(realpath -m "$BUILD")/bench/qt_tray_floor" ;;
+    quilma_before) echo "${QUILMA_BEFORE:-}" ;;
     *) command -v "$1" || true ;;
     esac
 }
@@ -137,14 +141,15 @@ cpu_ns_and_switches() { # pids... -> "ns switches"
 }
 
 # One run of one program ($2: warmup or measure). A measured run appends
-# "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users uss_kb" to $XS_DIR/<program>.runs.
+# "icon_ms rss_kb pss_kb dirty_kb cpu_us switches processes other_windows qt_co_users uss_kb
+# painted_ms" to $XS_DIR/<program>.runs.
 run_once() {
-    local prog=$1 mode=$2 cmd home bus dbus pid waiter elapsed extra owner
+    local prog=$1 mode=$2 inst=${1%_before} cmd home bus dbus pid waiter elapsed extra owner
     cmd=$(command_of "$prog")
     home=$(mktemp -d "$XS_DIR/home.XXXXXX")
     mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/.local/state"
     mkdir -m 700 "$home/runtime"
-    write_config "$prog" "$home/.config"
+    write_config "$inst" "$home/.config"
 
     XDG_RUNTIME_DIR="$home/runtime" dbus-daemon --session --nofork --print-address=3 \
         3>"$home/bus" >"$home/dbus.log" 2>&1 &
@@ -154,7 +159,7 @@ run_once() {
     bus=$(head -n1 "$home/bus")
     [ -n "$bus" ] || { echo "dbus-daemon did not start" >&2; exit 1; }
 
-    if icon_in_tray "$prog"; then
+    if icon_in_tray "$inst"; then
         echo "$prog: an icon of an earlier run is still in the tray" >&2
         exit 1
     fi
@@ -162,7 +167,7 @@ run_once() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
         XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
         XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" \
-        "$WAITER" "$PANEL" "$prog" 30000 -- "$cmd" >"$home/embedded" 2>"$home/out.log" &
+        "$WAITER" --tray "$inst" 30000 -- "$cmd" >"$home/embedded" 2>"$home/out.log" &
     waiter=$!
     RUNNING+=("$waiter")
     until [ -s "$home/embedded" ]; do
@@ -173,16 +178,16 @@ run_once() {
         fi
         pause 0.01
     done
-    read -r elapsed pid <"$home/embedded"
+    read -r elapsed painted pid <"$home/embedded"
 
-    owner=$(xdotool getwindowpid "$(icon_window "$prog")" 2>/dev/null || echo "?")
+    owner=$(xdotool getwindowpid "$(icon_window "$inst")" 2>/dev/null || echo "?")
     [ "$owner" = "$pid" ] || echo "  note: $prog icon belongs to PID $owner, started PID $pid" >&2
 
     if [ "$mode" = measure ]; then
         local pids rss pss dirty uss qt before after ns0 sw0 ns1 sw1
         sleep "$IDLE"
         kill -0 "$pid" 2>/dev/null || { echo "$prog ended while idle" >&2; exit 1; }
-        extra=$(($(xdotool search --onlyvisible --classname "^$prog\$" 2>/dev/null | wc -l) - 1))
+        extra=$(($(xdotool search --onlyvisible --classname "^$inst\$" 2>/dev/null | wc -l) - 1))
         mapfile -t pids < <(descendants "$pid")
         rss=$(sum_kb VmRSS status "${pids[@]}")
         pss=$(sum_kb Pss smaps_rollup "${pids[@]}")
@@ -194,7 +199,7 @@ run_once() {
         after=$(cpu_ns_and_switches "${pids[@]}")
         read -r ns0 sw0 <<<"$before"
         read -r ns1 sw1 <<<"$after"
-        echo "$elapsed $rss $pss $dirty $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra $qt $uss" \
+        echo "$elapsed $rss $pss $dirty $(((ns1 - ns0) / 1000)) $((sw1 - sw0)) ${#pids[@]} $extra $qt $uss $painted" \
             >>"$XS_DIR/$prog.runs"
         awk -v p="$prog" -v ms="$elapsed" -v rss="$rss" -v pss="$pss" -v dirty="$dirty" \
             -v ns=$((ns1 - ns0)) -v sw=$((sw1 - sw0)) -v np="${#pids[@]}" -v ex="$extra" -v qt="$qt" 'BEGIN {
@@ -208,7 +213,7 @@ run_once() {
     wait "$waiter" 2>/dev/null || true
     kill "$dbus" 2>/dev/null || true
     wait "$dbus" 2>/dev/null || true
-    for _ in $(seq 500); do icon_in_tray "$prog" || break; pause 0.01; done
+    for _ in $(seq 500); do icon_in_tray "$inst" || break; pause 0.01; done
     RUNNING=()
     rm -rf "$home"
 }
@@ -255,11 +260,12 @@ done
 
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-10s %-16s %4s %8s %15s %8s %8s %8s %10s %11s %10s %9s\n' program version runs 'icon ms' \
-    'min-max ms' 'RSS MiB' 'PSS MiB' 'USS MiB' 'dirty MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s' 'Qt others'
+printf '%-13s %-16s %4s %8s %15s %9s %8s %8s %8s %10s %11s %10s %9s\n' program version runs 'icon ms' \
+    'min-max ms' 'paint ms' 'RSS MiB' 'PSS MiB' 'USS MiB' 'dirty MiB' "CPU ms/${CPU_WINDOW}s" 'switches/s' 'Qt others'
 for prog in "${present[@]}"; do
     f="$XS_DIR/$prog.runs"
     read -r ms ms_min ms_max <<<"$(stats "$f" 1)"
+    read -r paint _ _ <<<"$(stats "$f" 11)"
     read -r rss _ _ <<<"$(stats "$f" 2 1024)"
     read -r pss _ _ <<<"$(stats "$f" 3 1024)"
     read -r dirty _ _ <<<"$(stats "$f" 4 1024)"
@@ -267,6 +273,6 @@ for prog in "${present[@]}"; do
     read -r cpu _ _ <<<"$(stats "$f" 5 1000)"
     read -r sw _ _ <<<"$(stats "$f" 6 "$CPU_WINDOW")"
     read -r _ qt_min qt_max <<<"$(stats "$f" 9)"
-    printf '%-10s %-16s %4d %8.1f %15s %8.1f %8.1f %8.1f %10.1f %11.2f %10.1f %9s\n' "$prog" "$(version_of "$prog")" \
-        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$rss" "$pss" "$uss" "$dirty" "$cpu" "$sw" "$qt_min-$qt_max"
+    printf '%-13s %-16s %4d %8.1f %15s %9.1f %8.1f %8.1f %8.1f %10.1f %11.2f %10.1f %9s\n' "$prog" "$(version_of "$prog")" \
+        "$(wc -l <"$f")" "$ms" "$ms_min-$ms_max" "$paint" "$rss" "$pss" "$uss" "$dirty" "$cpu" "$sw" "$qt_min-$qt_max"
 done

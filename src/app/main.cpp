@@ -38,6 +38,24 @@ int main(int argc, char **argv) {
     }
     const bool capture = line.action == CommandLine::Action::Capture;
 
+    // Handed to the running instance before any toolkit start-up: a capture key shows the
+    // frozen screen sooner.
+    platform::SingleInstance instance(QStringLiteral("quilma"));
+    QByteArray request = platform::SingleInstance::ShowRequest;
+    if (capture) {
+        request = platform::SingleInstance::CaptureRequest;
+        if (const QString options = captureOptions(line); !options.isEmpty())
+            request += ' ' + options.toUtf8();
+    }
+    switch (instance.start(request)) {
+    case platform::SingleInstance::Outcome::Delivered:
+        return 0;
+    case platform::SingleInstance::Outcome::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
+        return 1;
+    case platform::SingleInstance::Outcome::Running:
+        break;
+    }
     // The selection window must lie over the whole desktop at exact screen positions,
     // which Wayland does not let a program do; Xwayland does.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -55,22 +73,8 @@ int main(int argc, char **argv) {
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    platform::SingleInstance instance(QStringLiteral("quilma"));
-    QByteArray request = platform::SingleInstance::ShowRequest;
-    if (capture) {
-        request = platform::SingleInstance::CaptureRequest;
-        if (const QString options = captureOptions(line); !options.isEmpty())
-            request += ' ' + options.toUtf8();
-    }
-    switch (instance.start(request)) {
-    case platform::SingleInstance::Outcome::Delivered:
-        return 0;
-    case platform::SingleInstance::Outcome::Failed:
-        std::fprintf(stderr, "%s\n", qPrintable(instance.errorString()));
-        return 1;
-    case platform::SingleInstance::Outcome::Running:
-        break;
-    }
+    instance.listen();
+
     // Ending by a signal takes the road of "Beenden"; one that comes during the start-up
     // waits until the program stands.
     platform::TerminationSignals termination;

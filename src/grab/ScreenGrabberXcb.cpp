@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdlib>
@@ -135,8 +136,11 @@ private:
             shmdt(s.data);
             return std::nullopt;
         }
-        // Touched now, the pages cost nothing when the picture is first shown.
-        std::memset(s.data, 0, size);
+        // Faulted in now, the pages cost nothing when the picture is first shown. One call
+        // faults them in about twice as fast as touching each page; kernels before 5.14 do
+        // not know it.
+        if (madvise(s.data, size, MADV_POPULATE_WRITE) != 0)
+            std::memset(s.data, 0, size);
         return s;
     }
 

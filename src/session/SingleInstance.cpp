@@ -123,10 +123,8 @@ SingleInstance::Outcome SingleInstance::start(const QByteArray &request, int tim
     // ending (listening no more, lock not yet released): keep trying both ways.
     QDeadlineTimer deadline(timeoutMs);
     do {
-        if (tryLock()) {
-            listen();
+        if (tryLock())
             return Outcome::Running;
-        }
         if (!m_error.isEmpty())
             return Outcome::Failed;
         switch (tryDeliver(request, deadline)) {

@@ -36,8 +36,11 @@ public:
     ~SingleInstance() override;
 
     // Becomes the running instance, or else hands `request` to the running one. A start
-    // while the running one is itself starting, or while it ends, waits for it.
+    // while the running one is itself starting, or while it ends, waits for it. Needs no
+    // application object, so that a hand-off costs no toolkit start-up.
     Outcome start(const QByteArray &request, int timeoutMs = 5000);
+    // The running instance opens its socket; once the application object exists.
+    void listen();
     // One German line for the user.
     QString errorString() const { return m_error; }
 
@@ -54,7 +57,6 @@ private:
     enum class Delivery { Taken, NotReached, NoAnswer };
     bool tryLock();
     Delivery tryDeliver(const QByteArray &request, const QDeadlineTimer &deadline);
-    void listen();
     void deliver(const QByteArray &request);
 
     QString m_name;

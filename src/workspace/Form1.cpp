@@ -193,6 +193,11 @@ void Form1::showWhileNoTray() {
 }
 
 void Form1::Form_Load() {
+    // The icon first, and its docking request on its way: the tray shows it while the rest
+    // of the start-up runs.
+    buildTray();
+    QCoreApplication::processEvents();
+
     // The editor's paint settings (this also creates the hidden editor).
     m_formCap = std::make_unique<FormCap>();
     connectEditorHelp();
@@ -227,7 +232,6 @@ void Form1::Form_Load() {
     platform::screenGrabber().releaseIdleMemory(); // nobody is capturing yet
 
     setWindowState(Qt::WindowNoState);
-    buildTray();
     mnuHide->setVisible(false);
     centreHorizontally();
     hide();

@@ -120,6 +120,20 @@ kill -0 "$PID" || fail "deleted socket: the running program ended"
 kill -HUP "$PID"
 ends_cleanly "SIGHUP"
 
+# A start that hands its request on makes no display connection: the hand-off comes before
+# the toolkit starts, so a display that cannot be reached does not stop it.
+fresh no-display
+start_running
+wait_for 'is_socket "$CASE/runtime/quilma.sock"' || fail "no socket: $(cat "$CASE/first.out")"
+set +e
+OUT=$(as_user env QT_QPA_PLATFORM=xcb DISPLAY=:unreachable timeout 20 "$QUILMA" 2>&1)
+RC=$?
+set -e
+[ "$RC" -eq 0 ] || fail "hand-off without a display gave $RC: $OUT"
+kill -0 "$PID" || fail "hand-off without a display: the running program ended"
+kill -TERM "$PID"
+ends_cleanly "SIGTERM after hand-offs without a display"
+
 # A lock file naming a live process that is not this program: the start runs all the same.
 fresh stale-lock
 sleep 60 </dev/null >/dev/null 2>&1 &
