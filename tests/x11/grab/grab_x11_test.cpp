@@ -117,9 +117,10 @@ TEST(X11Grab, TheWindowShowsTheFrozenScreenUnscaledAndTheFrameOnExactPixels) {
         QTest::keyClick(&form, Qt::Key_Escape);
     }));
     ASSERT_EQ(shown.size(), expected.size());
-    // Everything but the frame, its handles and the hint is the frozen screen.
+    // Everything but the frame, its handles, the hint and the read-out is the frozen screen.
     QRegion overlay(301 - 5, 203 - 5, 101 + 10, 77 + 10);
     overlay += form.pic->hintRect();
+    overlay += form.pic->readoutRect();
     EXPECT_EQ(differences(shown, expected, overlay), 0);
     const QRect betweenHandles(306, 208, 91, 67);
     EXPECT_EQ(differences(shown.copy(betweenHandles), expected.copy(betweenHandles)), 0);
