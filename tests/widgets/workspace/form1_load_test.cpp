@@ -330,7 +330,7 @@ TEST_F(Form1Load, TheOpenDialogAlsoListsEveryReadableFormatAndAllFiles) {
     };
     struct Case {
         const char *name;
-        bool spec, readable, all;
+        bool pictures, readable, all;
     };
     const Case cases[] = {
         {"urlaub.JPG", true, true, true},  {"scan.dib", true, true, true},
@@ -339,7 +339,7 @@ TEST_F(Form1Load, TheOpenDialogAlsoListsEveryReadableFormatAndAllFiles) {
     };
     for (const Case &c : cases) {
         const QString name = QString::fromLatin1(c.name);
-        EXPECT_EQ(lists(0, name), c.spec) << c.name;
+        EXPECT_EQ(lists(0, name), c.pictures) << c.name;
         EXPECT_EQ(lists(1, name), c.readable) << c.name;
         EXPECT_EQ(lists(2, name), c.all) << c.name;
     }
