@@ -31,6 +31,37 @@ void publishCorners(const QRect &frame) {
 
 } // namespace
 
+QRect loupeSource(const QPoint &centre) {
+    return QRect(centre - QPoint(LoupeSpan / 2, LoupeSpan / 2), QSize(LoupeSpan, LoupeSpan));
+}
+
+QPoint nearestCorner(const QRect &frame, const QPointF &p) {
+    const QPointF middle = QRectF(frame).center();
+    return QPoint(p.x() < middle.x() ? frame.left() : frame.right(),
+                  p.y() < middle.y() ? frame.top() : frame.bottom());
+}
+
+QRect placeBeside(const QPoint &anchor, const QSize &size, std::span<const QRect> avoid,
+                  const QRect &desktop) {
+    const int left = anchor.x() - LoupeGap - size.width();
+    const int right = anchor.x() + LoupeGap;
+    const int above = anchor.y() - LoupeGap - size.height();
+    const int below = anchor.y() + LoupeGap;
+    const QRect places[] = {QRect(QPoint(right, below), size), QRect(QPoint(left, below), size),
+                            QRect(QPoint(right, above), size), QRect(QPoint(left, above), size)};
+    const auto clear = [&](const QRect &place) {
+        return std::none_of(avoid.begin(), avoid.end(),
+                            [&](const QRect &r) { return r.intersects(place); });
+    };
+    for (const QRect &place : places)
+        if (desktop.contains(place) && clear(place))
+            return place;
+    for (const QRect &place : places)
+        if (desktop.contains(place))
+            return place;
+    return places[0];
+}
+
 QRect handleRect(const QRect &frame, int index) {
     const int right = frame.x() + frame.width();
     const int bottom = frame.y() + frame.height();

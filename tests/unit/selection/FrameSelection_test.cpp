@@ -47,6 +47,45 @@ TEST(FrameGeometry, HintStandsFivePixelsRightOfAndBelowTheFrameEvenOffScreen) {
     EXPECT_EQ(hintPosition(QRect(-300, -400, 128, 128)), QPoint(-167, -267));
 }
 
+TEST(LoupeGeometry, TheSourceIsCentredOnThePixelLookedAt) {
+    EXPECT_EQ(loupeSource(QPoint(100, 50)), QRect(93, 43, 15, 15));
+    EXPECT_EQ(loupeSource(QPoint(0, 0)), QRect(-7, -7, 15, 15));
+}
+
+TEST(LoupeGeometry, WhileDraggingItLooksAtTheFramesCornerNearestThePointer) {
+    const QRect f(100, 200, 128, 160); // last pixel (227, 359)
+    struct Case {
+        QPointF pointer;
+        QPoint corner;
+    } cases[] = {
+        {{110, 210}, {100, 200}}, {{220, 210}, {227, 200}}, {{220, 350}, {227, 359}},
+        {{110, 350}, {100, 359}}, {{0, 0}, {100, 200}},     {{900, 900}, {227, 359}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(nearestCorner(f, c.pointer), c.corner) << c.pointer.x() << "," << c.pointer.y();
+}
+
+TEST(LoupeGeometry, ItStandsBesideTheAnchorOnTheDesktopAndClearOfTheFrame) {
+    const QRect desktop(0, 0, 1000, 800);
+    const QSize size(122, 140);
+    const QRect none[] = {QRect()};
+    // Free space all round: below right.
+    EXPECT_EQ(placeBeside({500, 400}, size, none, desktop), QRect(516, 416, 122, 140));
+    // The frame below right of its top-left corner: below left.
+    const QRect frame[] = {QRect(495, 395, 200, 200)};
+    EXPECT_EQ(placeBeside({500, 400}, size, frame, desktop), QRect(362, 416, 122, 140));
+    // At the desktop's right and bottom edges: above left.
+    EXPECT_EQ(placeBeside({990, 790}, size, none, desktop), QRect(852, 634, 122, 140));
+    // At the left edge with the frame below: above right.
+    const QRect below[] = {QRect(0, 420, 1000, 10)};
+    EXPECT_EQ(placeBeside({10, 400}, size, below, desktop), QRect(26, 244, 122, 140));
+    // Nowhere clear of the frame: the first on the desktop.
+    const QRect everywhere[] = {desktop};
+    EXPECT_EQ(placeBeside({990, 400}, size, everywhere, desktop), QRect(852, 416, 122, 140));
+    // A desktop too small for it: below right.
+    EXPECT_EQ(placeBeside({50, 50}, size, none, QRect(0, 0, 100, 100)), QRect(66, 66, 122, 140));
+}
+
 TEST(FrameGeometry, KeyStepsByKeyAndShiftState) {
     struct Case {
         int key, shift;
