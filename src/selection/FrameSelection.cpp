@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace selection {
@@ -41,25 +42,34 @@ QPoint nearestCorner(const QRect &frame, const QPointF &p) {
                   p.y() < middle.y() ? frame.top() : frame.bottom());
 }
 
-QRect placeBeside(const QPoint &anchor, const QSize &size, std::span<const QRect> avoid,
-                  const QRect &desktop) {
+namespace {
+
+std::array<QRect, 4> placesBeside(const QPoint &anchor, const QSize &size) {
     const int left = anchor.x() - LoupeGap - size.width();
     const int right = anchor.x() + LoupeGap;
     const int above = anchor.y() - LoupeGap - size.height();
     const int below = anchor.y() + LoupeGap;
-    const QRect places[] = {QRect(QPoint(right, below), size), QRect(QPoint(left, below), size),
-                            QRect(QPoint(right, above), size), QRect(QPoint(left, above), size)};
+    return {QRect(QPoint(right, below), size), QRect(QPoint(left, below), size),
+            QRect(QPoint(right, above), size), QRect(QPoint(left, above), size)};
+}
+
+} // namespace
+
+QRect placeBeside(std::span<const QPoint> anchors, const QSize &size, std::span<const QRect> avoid,
+                  const QRect &desktop) {
     const auto clear = [&](const QRect &place) {
         return std::none_of(avoid.begin(), avoid.end(),
                             [&](const QRect &r) { return r.intersects(place); });
     };
-    for (const QRect &place : places)
-        if (desktop.contains(place) && clear(place))
-            return place;
-    for (const QRect &place : places)
+    for (const QPoint &anchor : anchors)
+        for (const QRect &place : placesBeside(anchor, size))
+            if (desktop.contains(place) && clear(place))
+                return place;
+    const auto first = placesBeside(anchors.empty() ? QPoint() : anchors.front(), size);
+    for (const QRect &place : first)
         if (desktop.contains(place))
             return place;
-    return places[0];
+    return first[0];
 }
 
 QRect handleRect(const QRect &frame, int index) {

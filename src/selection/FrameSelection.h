@@ -59,10 +59,11 @@ constexpr int LoupeGap = 16;
 QRect loupeSource(const QPoint &centre);
 // The frame's corner pixel nearest to `p`: where the loupe looks while the frame is dragged.
 QPoint nearestCorner(const QRect &frame, const QPointF &p);
-// Where a box of `size` stands beside `anchor`: the first of below-right, below-left,
-// above-right and above-left that lies on `desktop` and clear of everything in `avoid`;
-// failing that the first on the desktop, failing that below-right.
-QRect placeBeside(const QPoint &anchor, const QSize &size, std::span<const QRect> avoid,
+// Where a box of `size` stands beside the first anchor: the first of below-right,
+// below-left, above-right and above-left that lies on `desktop` and clear of everything in
+// `avoid`; failing that the same beside the next anchors; failing that the first place
+// beside the first anchor that is on the desktop, failing that its below-right.
+QRect placeBeside(std::span<const QPoint> anchors, const QSize &size, std::span<const QRect> avoid,
                   const QRect &desktop);
 
 class FrameSelection {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
+#include <vector>
 
 using namespace selection;
 
@@ -69,21 +71,33 @@ TEST(LoupeGeometry, ItStandsBesideTheAnchorOnTheDesktopAndClearOfTheFrame) {
     const QRect desktop(0, 0, 1000, 800);
     const QSize size(122, 140);
     const QRect none[] = {QRect()};
-    // Free space all round: below right.
-    EXPECT_EQ(placeBeside({500, 400}, size, none, desktop), QRect(516, 416, 122, 140));
-    // The frame below right of its top-left corner: below left.
     const QRect frame[] = {QRect(495, 395, 200, 200)};
-    EXPECT_EQ(placeBeside({500, 400}, size, frame, desktop), QRect(362, 416, 122, 140));
-    // At the desktop's right and bottom edges: above left.
-    EXPECT_EQ(placeBeside({990, 790}, size, none, desktop), QRect(852, 634, 122, 140));
-    // At the left edge with the frame below: above right.
     const QRect below[] = {QRect(0, 420, 1000, 10)};
-    EXPECT_EQ(placeBeside({10, 400}, size, below, desktop), QRect(26, 244, 122, 140));
-    // Nowhere clear of the frame: the first on the desktop.
     const QRect everywhere[] = {desktop};
-    EXPECT_EQ(placeBeside({990, 400}, size, everywhere, desktop), QRect(852, 416, 122, 140));
-    // A desktop too small for it: below right.
-    EXPECT_EQ(placeBeside({50, 50}, size, none, QRect(0, 0, 100, 100)), QRect(66, 66, 122, 140));
+    struct Case {
+        std::vector<QPoint> anchors;
+        std::span<const QRect> avoid;
+        QRect desktop;
+        QRect place;
+    } cases[] = {
+        // Free space all round: below right.
+        {{{500, 400}}, none, desktop, {516, 416, 122, 140}},
+        // The frame below right of its top-left corner: below left.
+        {{{500, 400}}, frame, desktop, {362, 416, 122, 140}},
+        // At the desktop's right and bottom edges: above left.
+        {{{990, 790}}, none, desktop, {852, 634, 122, 140}},
+        // At the left edge with the frame below: above right.
+        {{{10, 400}}, below, desktop, {26, 244, 122, 140}},
+        // Inside the frame: beside the next anchor, the frame's corner.
+        {{{600, 500}, {495, 395}}, frame, desktop, {357, 411, 122, 140}},
+        // Nowhere clear of the frame: the first on the desktop beside the first anchor.
+        {{{990, 400}, {10, 10}}, everywhere, desktop, {852, 416, 122, 140}},
+        // A desktop too small for it: below right.
+        {{{50, 50}}, none, {0, 0, 100, 100}, {66, 66, 122, 140}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(placeBeside(c.anchors, size, c.avoid, c.desktop), c.place)
+            << c.anchors[0].x() << "," << c.anchors[0].y();
 }
 
 TEST(FrameGeometry, KeyStepsByKeyAndShiftState) {
