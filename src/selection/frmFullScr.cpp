@@ -92,8 +92,6 @@ QRect SelectionPicture::readoutRect() const {
 
 void SelectionPicture::setLoupe(bool on) {
     m_loupe = on;
-    // The loupe follows the pointer also when no button is down.
-    setMouseTracking(on);
 }
 
 QPoint SelectionPicture::loupeCentre() const {
@@ -293,6 +291,8 @@ frmFullScr::frmFullScr(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     pic = new selection::SelectionPicture(m_selection, this);
     pic->installEventFilter(this);
+    // The pointer is followed also when no button is down, so that the loupe opens where it is.
+    pic->setMouseTracking(true);
     pic->setLoupe(settings::readLoupe());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->virtualGeometry());
@@ -550,11 +550,13 @@ void frmFullScr::pic_MouseDown(const QPointF &p) {
 
 void frmFullScr::pic_MouseMove(const QPointF &p) {
     pic->setPointer(p.toPoint());
-    if (m_selection.dragging())
+    if (m_selection.dragging()) {
         m_selection.mouseMove(p);
-    else if (!pic->loupe())
-        return;
-    refreshOverlay();
+        refreshOverlay();
+    } else if (pic->loupe()) {
+        // Only the loupe moved: the title's read-out stays.
+        pic->refreshOverlay();
+    }
 }
 
 void frmFullScr::pic_MouseUp() {

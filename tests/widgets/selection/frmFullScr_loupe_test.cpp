@@ -108,10 +108,11 @@ TEST_F(ScaledScreenLoupe, ItEnlargesThePixelsAtThePointerOrTheDraggedCornerAndSt
     QPoint pointer, corner;
     QRect loupeShown;
     showModalAnd([&] {
-        QTest::keyClick(form.get(), Qt::Key_L);
-        // Hovering, no button down: the loupe looks at the pointer.
+        // Hovering, no button down: the loupe looks at the pointer, also where it went
+        // before the loupe was switched on.
         pointer = physical(logical(QPoint(150, 120)));
         QTest::mouseMove(form->pic, logical(QPoint(150, 120)));
+        QTest::keyClick(form.get(), Qt::Key_L);
         atPointer = shown();
         expectLoupeAt(pointer, atPointer);
         loupeShown = form->pic->loupeRect();
@@ -155,7 +156,6 @@ TEST_F(ScaledScreenLoupe, LSwitchesItAndTheNextRunKeepsIt) {
 
     frmFullScr next;
     EXPECT_TRUE(next.pic->loupe());
-    EXPECT_TRUE(next.pic->hasMouseTracking());
     form = nullptr;
     form.reset(new frmFullScr);
     form->coverDesktop(screen.rect());
