@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace selection {
@@ -30,6 +31,46 @@ void publishCorners(const QRect &frame) {
 }
 
 } // namespace
+
+QRect loupeSource(const QPoint &centre) {
+    return QRect(centre - QPoint(LoupeSpan / 2, LoupeSpan / 2), QSize(LoupeSpan, LoupeSpan));
+}
+
+QPoint nearestCorner(const QRect &frame, const QPointF &p) {
+    const QPointF middle = QRectF(frame).center();
+    return QPoint(p.x() < middle.x() ? frame.left() : frame.right(),
+                  p.y() < middle.y() ? frame.top() : frame.bottom());
+}
+
+namespace {
+
+std::array<QRect, 4> placesBeside(const QPoint &anchor, const QSize &size) {
+    const int left = anchor.x() - LoupeGap - size.width();
+    const int right = anchor.x() + LoupeGap;
+    const int above = anchor.y() - LoupeGap - size.height();
+    const int below = anchor.y() + LoupeGap;
+    return {QRect(QPoint(right, below), size), QRect(QPoint(left, below), size),
+            QRect(QPoint(right, above), size), QRect(QPoint(left, above), size)};
+}
+
+} // namespace
+
+QRect placeBeside(std::span<const QPoint> anchors, const QSize &size, std::span<const QRect> avoid,
+                  const QRect &desktop) {
+    const auto clear = [&](const QRect &place) {
+        return std::none_of(avoid.begin(), avoid.end(),
+                            [&](const QRect &r) { return r.intersects(place); });
+    };
+    for (const QPoint &anchor : anchors)
+        for (const QRect &place : placesBeside(anchor, size))
+            if (desktop.contains(place) && clear(place))
+                return place;
+    const auto first = placesBeside(anchors.empty() ? QPoint() : anchors.front(), size);
+    for (const QRect &place : first)
+        if (desktop.contains(place))
+            return place;
+    return first[0];
+}
 
 QRect handleRect(const QRect &frame, int index) {
     const int right = frame.x() + frame.width();

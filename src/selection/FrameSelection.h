@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 // The selection frame of the full-screen window as plain state: where the frame is, the
 // drag in progress, and what that means for the selection outcome in snap. All
@@ -49,6 +50,22 @@ bool isInsideFrame(const QPointF &p, int left, int top, int right, int bottom);
 // it is two whole numbers.
 std::optional<QPoint> typedPosition(const QString &text);
 
+// The loupe enlarges LoupeSpan × LoupeSpan screen pixels around the one it looks at, each
+// to LoupeZoom × LoupeZoom screen pixels, and stands LoupeGap pixels away from it.
+constexpr int LoupeSpan = 15;
+constexpr int LoupeZoom = 8;
+constexpr int LoupeGap = 16;
+// The screen pixels the loupe enlarges, `centre` in their middle.
+QRect loupeSource(const QPoint &centre);
+// The frame's corner pixel nearest to `p`: where the loupe looks while the frame is dragged.
+QPoint nearestCorner(const QRect &frame, const QPointF &p);
+// Where a box of `size` stands beside the first anchor: the first of below-right,
+// below-left, above-right and above-left that lies on `desktop` and clear of everything in
+// `avoid`; failing that the same beside the next anchors; failing that the first place
+// beside the first anchor that is on the desktop, failing that its below-right.
+QRect placeBeside(std::span<const QPoint> anchors, const QSize &size, std::span<const QRect> avoid,
+                  const QRect &desktop);
+
 class FrameSelection {
 public:
     // shpBox: the frame as it stands on the screen.
@@ -64,6 +81,7 @@ public:
     void setDesktopSize(const QSize &size);
     // The capture size as the frame takes it: at least 1, at most the desktop.
     QSize frameSize() const;
+    QSize desktopSize() const { return m_desktop; }
 
     void Form_Load();
     // Gives the frame the capture size and publishes its corners as the selection.

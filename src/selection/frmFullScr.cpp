@@ -2,10 +2,12 @@
 
 #include "MessageBox.h"
 #include "MousePointer.h"
+#include "Settings.h"
 #include "WindowStacking.h"
 #include "snap.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -88,6 +90,43 @@ QRect SelectionPicture::readoutRect() const {
     return labelRect(QPoint(hint.x(), hint.y() + hint.height()), readoutText());
 }
 
+void SelectionPicture::setLoupe(bool on) {
+    m_loupe = on;
+}
+
+QPoint SelectionPicture::loupeCentre() const {
+    return m_selection.dragging() ? nearestCorner(m_selection.frame(), m_pointer) : m_pointer;
+}
+
+QRect SelectionPicture::loupeRect() const {
+    const QRect frame = m_selection.frame();
+    const QRect avoid[] = {
+        frame.adjusted(-HandleSize / 2, -HandleSize / 2, HandleSize / 2, HandleSize / 2),
+        hintRect(), readoutRect()};
+    const int side = LoupeSpan * LoupeZoom + 2;
+    const QSize label = labelRect(QPoint(), QStringLiteral("#DDDDDD")).size();
+    const QSize box(std::max(side, label.width()), side + label.height());
+    // Beside the pixel it looks at; when that is inside the frame, beside the frame instead.
+    const QPoint anchors[] = {loupeCentre(), nearestCorner(frame, loupeCentre())};
+    const QRect placed =
+        placeBeside(anchors, box, avoid, QRect(QPoint(0, 0), m_selection.desktopSize()));
+    return QRect(placed.topLeft(), QSize(side, side));
+}
+
+QRect SelectionPicture::loupeLabelRect() const {
+    const QRect loupe = loupeRect();
+    return labelRect(QPoint(loupe.x(), loupe.y() + loupe.height()), loupeText());
+}
+
+QString SelectionPicture::loupeText() const {
+    const QPoint centre = loupeCentre();
+    if (!picture().valid(centre))
+        return QStringLiteral("–");
+    return QStringLiteral("#%1")
+        .arg(picture().pixel(centre) & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
 QRegion SelectionPicture::overlayRegion() const {
     const QRect frame = m_selection.frame();
     QRegion region;
@@ -97,6 +136,10 @@ QRegion SelectionPicture::overlayRegion() const {
         region += toLogical(handleRect(frame, i), ratio()).toAlignedRect();
     region += toLogical(hintRect(), ratio()).toAlignedRect();
     region += toLogical(readoutRect(), ratio()).toAlignedRect();
+    if (m_loupe) {
+        region += toLogical(loupeRect(), ratio()).toAlignedRect();
+        region += toLogical(loupeLabelRect(), ratio()).toAlignedRect();
+    }
     return region;
 }
 
@@ -142,6 +185,39 @@ void SelectionPicture::paintOverlay(QPainter &p) const {
 
     paintLabel(p, hintRect(), hintText());
     paintLabel(p, readoutRect(), readoutText());
+    if (m_loupe)
+        paintLoupe(p);
+}
+
+void SelectionPicture::paintLoupe(QPainter &p) const {
+    const QRect loupe = loupeRect();
+    const QPoint centre = loupeCentre();
+    // Whole screen pixels to whole screen pixels: each one a square of LoupeZoom pixels.
+    QImage enlarged = picture()
+                          .copy(loupeSource(centre))
+                          .scaled(LoupeSpan * LoupeZoom, LoupeSpan * LoupeZoom,
+                                  Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    enlarged.setDevicePixelRatio(1);
+    p.save();
+    p.setWorldTransform(QTransform::fromScale(1 / ratio(), 1 / ratio()));
+    p.fillRect(loupe, Qt::black);
+    p.drawImage(loupe.topLeft() + QPoint(1, 1), enlarged);
+    // The crosshair leaves the middle pixel whole and outlines it.
+    const QRect inner = loupe.adjusted(1, 1, -1, -1);
+    const QRect cell(inner.topLeft() + QPoint(LoupeSpan / 2, LoupeSpan / 2) * LoupeZoom,
+                     QSize(LoupeZoom, LoupeZoom));
+    const QRect ring = cell.adjusted(-1, -1, 1, 1);
+    const QColor cross(0, 0, 0, 160);
+    const int midX = cell.x() + LoupeZoom / 2;
+    const int midY = cell.y() + LoupeZoom / 2;
+    p.fillRect(QRect(QPoint(midX, inner.top()), QPoint(midX, ring.top() - 1)), cross);
+    p.fillRect(QRect(QPoint(midX, ring.bottom() + 1), QPoint(midX, inner.bottom())), cross);
+    p.fillRect(QRect(QPoint(inner.left(), midY), QPoint(ring.left() - 1, midY)), cross);
+    p.fillRect(QRect(QPoint(ring.right() + 1, midY), QPoint(inner.right(), midY)), cross);
+    for (const QRect &line : borderLines(ring))
+        p.fillRect(line, Qt::white);
+    p.restore();
+    paintLabel(p, loupeLabelRect(), loupeText());
 }
 
 // The labels' text scales with the screen like any other text.
@@ -191,7 +267,8 @@ const QString HelpText = QStringLiteral(
     "Der Rahmen zeigt den Ausschnitt, der zum Bild wird.\n\n"
     "Verschieben: in den Rahmen klicken und mit gedrückter Maustaste ziehen, oder mit den "
     "Pfeiltasten um ein Pixel (mit Umschalt um zehn Pixel); Bild auf, Bild ab, Pos1 und "
-    "Ende verschieben schräg. G öffnet ein Feld für die Stelle als X,Y.\n\n"
+    "Ende verschieben schräg. G öffnet ein Feld für die Stelle als X,Y. L schaltet die Lupe "
+    "ein und aus.\n\n"
     "Enter übernimmt den Ausschnitt, ESC bricht ab.");
 
 } // namespace
@@ -214,6 +291,9 @@ frmFullScr::frmFullScr(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     pic = new selection::SelectionPicture(m_selection, this);
     pic->installEventFilter(this);
+    // The pointer is followed also when no button is down, so that the loupe opens where it is.
+    pic->setMouseTracking(true);
+    pic->setLoupe(settings::readLoupe());
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->virtualGeometry());
         m_selection.setDesktopSize(screen->virtualGeometry().size() * screen->devicePixelRatio());
@@ -271,6 +351,8 @@ void frmFullScr::prepareWindow() {
 
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
+    const QPointF pointer = mapFromGlobal(QPointF(QCursor::pos())) * devicePixelRatioF();
+    pic->setPointer(QPoint(int(std::round(pointer.x())), int(std::round(pointer.y()))));
     refreshOverlay();
     unsetCursor();
     platform::setScreenMousePointer(platform::vbDefault);
@@ -309,8 +391,13 @@ void frmFullScr::hideEvent(QHideEvent *event) {
 }
 
 void frmFullScr::keyPressEvent(QKeyEvent *event) {
-    if (event->key() == Qt::Key_G && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (event->key() == Qt::Key_G && plain) {
         openPositionField();
+        return;
+    }
+    if (event->key() == Qt::Key_L && plain) {
+        toggleLoupe();
         return;
     }
     const int code = vbKeyCode(event->key());
@@ -341,6 +428,12 @@ void frmFullScr::openPositionField() {
     // The keys that this window holds go to the field while it is open.
     if (isVisible())
         m_positionField->grabKeyboard();
+}
+
+void frmFullScr::toggleLoupe() {
+    pic->setLoupe(!pic->loupe());
+    settings::writeLoupe(pic->loupe());
+    refreshOverlay();
 }
 
 void frmFullScr::takeTypedPosition() {
@@ -449,16 +542,21 @@ QPointF frmFullScr::physicalPosition(const QMouseEvent *event) const {
 }
 
 void frmFullScr::pic_MouseDown(const QPointF &p) {
+    pic->setPointer(p.toPoint());
     m_selection.mouseDown(p);
     updatePointer();
     refreshOverlay();
 }
 
 void frmFullScr::pic_MouseMove(const QPointF &p) {
-    if (!m_selection.dragging())
-        return;
-    m_selection.mouseMove(p);
-    refreshOverlay();
+    pic->setPointer(p.toPoint());
+    if (m_selection.dragging()) {
+        m_selection.mouseMove(p);
+        refreshOverlay();
+    } else if (pic->loupe()) {
+        // Only the loupe moved: the title's read-out stays.
+        pic->refreshOverlay();
+    }
 }
 
 void frmFullScr::pic_MouseUp() {

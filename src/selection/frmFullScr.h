@@ -37,6 +37,20 @@ public:
     QString readoutText() const;
     QRect readoutRect() const;
 
+    // The loupe: the pixels around the one it looks at, enlarged, drawn like the hint over
+    // the frozen screen (so never part of a capture). It looks at the pointer, or while the
+    // frame is dragged at the frame's corner nearest to it.
+    void setLoupe(bool on);
+    bool loupe() const { return m_loupe; }
+    // Where the pointer is, in physical pixels.
+    void setPointer(const QPoint &physical) { m_pointer = physical; }
+    QPoint loupeCentre() const;
+    // The enlarged pixels within a one-pixel border, and the colour label under them.
+    QRect loupeRect() const;
+    QRect loupeLabelRect() const;
+    // The colour of the pixel looked at as "#RRGGBB"; a dash off the frozen screen.
+    QString loupeText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -47,10 +61,13 @@ private:
     // A label of the hint's font at `topLeft` (physical pixels), sized for `text`.
     QRect labelRect(const QPoint &topLeft, const QString &text) const;
     void paintLabel(QPainter &p, const QRect &physical, const QString &text) const;
+    void paintLoupe(QPainter &p) const;
 
     const FrameSelection &m_selection;
     platform::ImageDC m_dc;
     QRegion m_overlay;
+    bool m_loupe = false;
+    QPoint m_pointer;
 };
 
 } // namespace selection
@@ -113,6 +130,8 @@ private:
     void openPositionField();
     // Enter in the field: a valid place moves the frame and closes it.
     void takeTypedPosition();
+    // L: the loupe on or off, kept for the next run.
+    void toggleLoupe();
     void closePositionField();
     void pic_MouseDown(const QPointF &p);
     void pic_MouseMove(const QPointF &p);

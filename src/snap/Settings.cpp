@@ -16,6 +16,14 @@ template <typename T> void writeText(const Setting<T> &setting, const QString &t
     snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey, setting.name.toString(), text);
 }
 
+bool readTruth(const Setting<bool> &setting) {
+    return truthFromText(readText(setting)).value_or(setting.defaultValue);
+}
+
+void writeTruth(const Setting<bool> &setting, bool on) {
+    writeText(setting, on ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
 QString readTextOrDefault(const Setting<QStringView> &setting) {
     const QString text = readText(setting);
     return text.isEmpty() ? setting.defaultValue.toString() : text;
@@ -79,7 +87,11 @@ std::int32_t readCaptureHeight() {
 }
 
 bool readCaptureHelp() {
-    return truthFromText(readText(captureHelp)).value_or(captureHelp.defaultValue);
+    return readTruth(captureHelp);
+}
+
+bool readLoupe() {
+    return readTruth(loupe);
 }
 
 QString readPhoneProfile() {
@@ -137,7 +149,7 @@ std::optional<QRect> readLastFrame() {
 QStringList settingNames() {
     QStringList names;
     for (const QStringView name :
-         {captureWidth.name, captureHeight.name, captureHelp.name, phoneProfile.name,
+         {captureWidth.name, captureHeight.name, captureHelp.name, loupe.name, phoneProfile.name,
           webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
           shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name})
         names << name.toString();
@@ -159,7 +171,11 @@ void writeCaptureHeight(std::int32_t pixels) {
 }
 
 void writeCaptureHelp(bool on) {
-    writeText(captureHelp, on ? QStringLiteral("-1") : QStringLiteral("0"));
+    writeTruth(captureHelp, on);
+}
+
+void writeLoupe(bool on) {
+    writeTruth(loupe, on);
 }
 
 void writePhoneProfile(const QString &name) {

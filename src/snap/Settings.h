@@ -34,6 +34,9 @@ inline constexpr NumberSetting captureHeight{
     {u"Höhe", 128, "capture height in pixels, decimal text"}, 1, MaxPictureSide};
 inline constexpr Setting<bool> captureHelp{
     u"CHilfe", false, "capture frame and its handles shown: \"-1\" on, \"0\" off"};
+inline constexpr Setting<bool> loupe{
+    u"Lupe", false,
+    "magnifier in the full-screen selection, switched with L: \"-1\" on, \"0\" off"};
 inline constexpr Setting<QStringView> phoneProfile{
     u"Handy", u"Benutzerdefiniert",
     "phone profile last chosen in the size dialog; the default means a size set by hand"};
@@ -84,6 +87,7 @@ std::optional<bool> truthFromText(const QString &text);
 std::int32_t readCaptureWidth();
 std::int32_t readCaptureHeight();
 bool readCaptureHelp();
+bool readLoupe();
 std::int32_t readJpegQuality();
 // Without blanks at its ends.
 QString readPhoneProfile();
@@ -104,6 +108,7 @@ std::optional<QRect> readLastFrame();
 void writeCaptureWidth(std::int32_t pixels);
 void writeCaptureHeight(std::int32_t pixels);
 void writeCaptureHelp(bool on);
+void writeLoupe(bool on);
 void writePhoneProfile(const QString &name);
 void writeLastFolder(const QString &folder);
 void writeLastFrame(const QRect &frame);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
+#include <vector>
 
 using namespace selection;
 
@@ -45,6 +47,57 @@ TEST(FrameGeometry, HintStandsFivePixelsRightOfAndBelowTheFrameEvenOffScreen) {
     EXPECT_EQ(hintPosition(QRect(100, 200, 128, 160)), QPoint(233, 365));
     EXPECT_EQ(hintPosition(QRect(1900, 1060, 128, 128)), QPoint(2033, 1193));
     EXPECT_EQ(hintPosition(QRect(-300, -400, 128, 128)), QPoint(-167, -267));
+}
+
+TEST(LoupeGeometry, TheSourceIsCentredOnThePixelLookedAt) {
+    EXPECT_EQ(loupeSource(QPoint(100, 50)), QRect(93, 43, 15, 15));
+    EXPECT_EQ(loupeSource(QPoint(0, 0)), QRect(-7, -7, 15, 15));
+}
+
+TEST(LoupeGeometry, WhileDraggingItLooksAtTheFramesCornerNearestThePointer) {
+    const QRect f(100, 200, 128, 160); // last pixel (227, 359)
+    struct Case {
+        QPointF pointer;
+        QPoint corner;
+    } cases[] = {
+        {{110, 210}, {100, 200}}, {{220, 210}, {227, 200}}, {{220, 350}, {227, 359}},
+        {{110, 350}, {100, 359}}, {{0, 0}, {100, 200}},     {{900, 900}, {227, 359}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(nearestCorner(f, c.pointer), c.corner) << c.pointer.x() << "," << c.pointer.y();
+}
+
+TEST(LoupeGeometry, ItStandsBesideTheAnchorOnTheDesktopAndClearOfTheFrame) {
+    const QRect desktop(0, 0, 1000, 800);
+    const QSize size(122, 140);
+    const QRect none[] = {QRect()};
+    const QRect frame[] = {QRect(495, 395, 200, 200)};
+    const QRect below[] = {QRect(0, 420, 1000, 10)};
+    const QRect everywhere[] = {desktop};
+    struct Case {
+        std::vector<QPoint> anchors;
+        std::span<const QRect> avoid;
+        QRect desktop;
+        QRect place;
+    } cases[] = {
+        // Free space all round: below right.
+        {{{500, 400}}, none, desktop, {516, 416, 122, 140}},
+        // The frame below right of its top-left corner: below left.
+        {{{500, 400}}, frame, desktop, {362, 416, 122, 140}},
+        // At the desktop's right and bottom edges: above left.
+        {{{990, 790}}, none, desktop, {852, 634, 122, 140}},
+        // At the left edge with the frame below: above right.
+        {{{10, 400}}, below, desktop, {26, 244, 122, 140}},
+        // Inside the frame: beside the next anchor, the frame's corner.
+        {{{600, 500}, {495, 395}}, frame, desktop, {357, 411, 122, 140}},
+        // Nowhere clear of the frame: the first on the desktop beside the first anchor.
+        {{{990, 400}, {10, 10}}, everywhere, desktop, {852, 416, 122, 140}},
+        // A desktop too small for it: below right.
+        {{{50, 50}}, none, {0, 0, 100, 100}, {66, 66, 122, 140}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(placeBeside(c.anchors, size, c.avoid, c.desktop), c.place)
+            << c.anchors[0].x() << "," << c.anchors[0].y();
 }
 
 TEST(FrameGeometry, KeyStepsByKeyAndShiftState) {

@@ -133,6 +133,60 @@ TEST(X11Grab, TheWindowShowsTheFrozenScreenUnscaledAndTheFrameOnExactPixels) {
     snap::CaptureWidth = snap::CaptureHeight = 128;
 }
 
+TEST(X11Grab, TheLoupeShowsTheServersPixelsEnlargedAndStaysOutOfTheFrozenScreen) {
+    using namespace selection;
+    const QImage expected = reference();
+    snap::GrabDesktop();
+    frmFullScr &form = frmFullScr::instance();
+    form.setFramePosition(301, 203);
+    QImage shown;
+    QPoint centre;
+    QRect loupe;
+    QProcess on, off;
+    ASSERT_TRUE(showModalAnd(form, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        on.start(QStringLiteral("xdotool"), {"mousemove", "150", "120", "key", "l"});
+        // Shown once its label is on the screen where the window says it is.
+        const bool appeared = QTest::qWaitFor(
+            [&] {
+                if (!form.pic->loupe() || form.pic->loupeCentre() != QPoint(150, 120))
+                    return false;
+                shown = screenNow();
+                loupe = form.pic->loupeRect();
+                const QRect label = form.pic->loupeLabelRect();
+                return (shown.pixel(label.bottomRight()) & 0xFFFFFF) == 0xFFFFE1 &&
+                       (shown.pixel(loupe.topLeft()) & 0xFFFFFF) == 0;
+            },
+            5000);
+        EXPECT_TRUE(appeared);
+        centre = form.pic->loupeCentre();
+        off.start(QStringLiteral("xdotool"), {"key", "l", "key", "Escape"});
+    }));
+    on.waitForFinished();
+    off.waitForFinished();
+    EXPECT_FALSE(form.pic->loupe());
+    ASSERT_EQ(centre, QPoint(150, 120));
+    // Each screen pixel around the pointer is a square of LoupeZoom screen pixels; the
+    // crosshair's row and column aside.
+    const QPoint first = centre - QPoint(LoupeSpan / 2, LoupeSpan / 2);
+    int wrong = 0;
+    for (int j = 0; j < LoupeSpan; ++j)
+        for (int i = 0; i < LoupeSpan; ++i) {
+            if (std::abs(i - LoupeSpan / 2) <= 1 || std::abs(j - LoupeSpan / 2) <= 1)
+                continue;
+            for (int y = 0; y < LoupeZoom; ++y)
+                for (int x = 0; x < LoupeZoom; ++x) {
+                    const QPoint at =
+                        loupe.topLeft() + QPoint(1, 1) + QPoint(i, j) * LoupeZoom + QPoint(x, y);
+                    wrong += (shown.pixel(at) & 0xFFFFFF) !=
+                             (expected.pixel(first + QPoint(i, j)) & 0xFFFFFF);
+                }
+        }
+    EXPECT_EQ(wrong, 0);
+    // What a capture copies from is still the screen as it was.
+    EXPECT_EQ(differences(form.pic->picture(), expected), 0);
+}
+
 TEST(X11Grab, MouseDragAndReturnSelectInPhysicalScreenPixels) {
     snap::GrabDesktop();
     frmFullScr &form = frmFullScr::instance();
