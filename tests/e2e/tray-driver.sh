@@ -6,7 +6,6 @@ main_window() { xdotool search --onlyvisible --name '^Quilma .*Handybilder pixel
 editor_window() { xdotool search --onlyvisible --name '^Capturebild' 2>/dev/null | head -n1; }
 about_window() { xdotool search --onlyvisible --name '^Info zu Quilma$' 2>/dev/null | head -n1; }
 selection_window() { xs_selection_window; }
-visible_quilma_windows() { xs_visible_windows quilma; }
 
 # The icon: the program's window inside the tray's panel.
 tray_icon() {
@@ -25,13 +24,22 @@ start_quilma() {
     ICON=$(tray_icon)
 }
 
-# Right-clicks the icon and types the keys into the menu that opens.
+# True while one of the program's pop-up menus is on the screen.
+quilma_menu_shown() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && return 0
+    done
+    return 1
+}
+
+# Right-clicks the icon and types the keys into the menu that opens. A menu that is still
+# closing would be taken for the new one, so that one is waited out first.
 tray_menu() {
-    local before
-    before=$(visible_quilma_windows)
+    xs_wait '! quilma_menu_shown' 5 || fail "a menu of the program stays open"
     eval "$(xdotool getwindowgeometry --shell "$ICON")"
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-    xs_wait '[ "$(visible_quilma_windows)" -gt "$before" ]' 5 || fail "the tray menu did not open"
+    xs_wait 'quilma_menu_shown' 5 || fail "the tray menu did not open"
     sleep 0.2
     if [ $# -gt 0 ]; then xdotool key "$@"; fi
 }
