@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class QDBusConnection;
+class QWindow;
 
 namespace platform {
 
@@ -71,10 +72,15 @@ std::unique_ptr<ScreenGrabber> createXcbScreenGrabber(bool sharedMemory);
 
 // The desktop portal's screenshot (org.freedesktop.portal.Screenshot) on `bus`: in a
 // Wayland session the only way to read other programs' windows. Every grab asks for the
-// whole desktop and waits up to timeoutMs for it (the portal may first ask the user).
+// whole desktop and waits up to timeoutMs for it (the portal may first ask the user;
+// after a moment a hint says so and lets the user give up).
 // Null when the bus has no portal.
 std::unique_ptr<ScreenGrabber> createPortalScreenGrabber(const QDBusConnection &bus,
                                                          int timeoutMs = 30000);
+
+// The portal's name for the window a request belongs to ("x11:" and the window's id in
+// hex); empty without a window, or where the windows are not X11 ones.
+QString parentWindowHandle(const QString &platform, const QWindow *window);
 
 // Qt's QScreen::grabWindow: works wherever Qt can read the screen.
 std::unique_ptr<ScreenGrabber> createQtScreenGrabber();
