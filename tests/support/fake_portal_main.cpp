@@ -1,7 +1,8 @@
 // The stand-in desktop portal as a program of its own, for end-to-end tests:
 //   fake_portal PICTURE.png FOLDER
 // serves PICTURE on the session bus (DBUS_SESSION_BUS_ADDRESS), writing each screenshot
-// into FOLDER, and prints "request N" for every request.
+// into FOLDER, and prints "request N parent WINDOW" for every request (WINDOW as the
+// caller named it, empty for none).
 #include "FakePortal.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "fake_portal: no picture or no session bus\n");
         return 1;
     }
-    QObject::connect(&portal, &FakePortal::requested, [](int count) {
-        std::printf("request %d\n", count);
+    QObject::connect(&portal, &FakePortal::requested, [&portal](int count) {
+        std::printf("request %d parent %s\n", count, qPrintable(portal.lastParentWindow()));
         std::fflush(stdout);
     });
     std::printf("ready\n");
