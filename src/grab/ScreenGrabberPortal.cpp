@@ -1,3 +1,4 @@
+#include "PortalRegistry.h"
 #include "ScreenGrabber.h"
 #include "ScreenGrabberClip.h"
 
@@ -26,7 +27,6 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-const QString kRegistryInterface = QStringLiteral("org.freedesktop.host.portal.Registry");
 
 // How long a request may stay unanswered before the user learns why nothing happens: a
 // portal that asks for permission waits, on GNOME without end.
@@ -90,32 +90,6 @@ public:
     }
 
 private:
-    // Tells a portal that keeps a registry of host programs who asks, so that the user's
-    // permission sticks to Quilma. Portals before the registry know programs outside a
-    // sandbox by nothing at all; there it is left out, and a refusal changes nothing.
-    void registerOnce() {
-        if (m_registered)
-            return;
-        m_registered = true;
-        const QDBusMessage introspection = m_bus.call(
-            QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                           QStringLiteral("org.freedesktop.DBus.Introspectable"),
-                                           QStringLiteral("Introspect")),
-            QDBus::Block, m_timeoutMs);
-        if (introspection.type() != QDBusMessage::ReplyMessage ||
-            introspection.arguments().isEmpty() ||
-            !introspection.arguments().at(0).toString().contains(
-                QStringLiteral("\"%1\"").arg(kRegistryInterface)))
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            kPortalService, kPortalPath, kRegistryInterface, QStringLiteral("Register"));
-        call << QStringLiteral("quilma") << QVariantMap();
-        const QDBusMessage reply = m_bus.call(call, QDBus::Block, m_timeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            qInfo().noquote() << "Das Desktop-Portal kennt Quilma nicht unter seinem Namen:"
-                              << reply.errorMessage();
-    }
-
     // Waits for the answer, up to the timeout. When it is slow in coming, the user sees why
     // and may give up: false then.
     bool await(PortalResponse &response) {
@@ -193,7 +167,11 @@ private:
 
     // The whole desktop as the portal sees it; null when it cannot or will not give it.
     QImage screenshot() {
-        registerOnce();
+        // Before anything else is asked on this connection; the portal answers once.
+        if (!m_registered) {
+            m_registered = true;
+            registerWithPortal(m_bus, m_timeoutMs);
+        }
         const QString token = QStringLiteral("quilma%1").arg(++m_requests);
         PortalResponse response;
         response.awaited = requestPath(token);

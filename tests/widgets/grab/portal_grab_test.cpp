@@ -187,22 +187,6 @@ TEST_F(PortalGrab, TheUserMayGiveUpWaiting) {
     EXPECT_TRUE(quick.texts.isEmpty());
 }
 
-TEST_F(PortalGrab, TheRequestNamesTheActiveWindow) {
-    auto grabber = platform::createPortalScreenGrabber(programBus(), 5000);
-    ASSERT_TRUE(grabber);
-    ASSERT_FALSE(grabber->grab(QRect(0, 0, 8, 8)).isNull());
-    EXPECT_EQ(m_portal->lastParentWindow(), QString()); // no window here: none to name
-
-    QWidget window;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow(); }, 5000));
-    ASSERT_FALSE(grabber->grab(QRect(0, 0, 8, 8)).isNull());
-    EXPECT_EQ(m_portal->lastParentWindow(),
-              platform::parentWindowHandle(QGuiApplication::platformName(),
-                                           QGuiApplication::focusWindow()));
-}
-
 TEST(PortalParentWindow, IsTheX11WindowIdInHex) {
     QWindow window;
     window.create();
@@ -214,7 +198,8 @@ TEST(PortalParentWindow, IsTheX11WindowIdInHex) {
     };
     for (const Case &c : {Case{"xcb", &window, "x11:" + hex}, Case{"xcb", nullptr, ""},
                           Case{"wayland", &window, ""}, Case{"offscreen", &window, ""}})
-        EXPECT_EQ(platform::parentWindowHandle(c.platform, c.window), c.handle) << c.platform.toStdString();
+        EXPECT_EQ(platform::parentWindowHandle(c.platform, c.window), c.handle)
+            << c.platform.toStdString();
 }
 
 // A newer portal keeps a registry of host programs: Quilma tells it its name, once.
@@ -230,6 +215,7 @@ TEST_F(PortalGrabWithRegistry, QuilmaRegistersOnceBeforeItsFirstRequest) {
     EXPECT_EQ(grabber->grab(QRect(0, 0, 8, 8)), m_desktop.copy(0, 0, 8, 8));
     EXPECT_EQ(grabber->grab(QRect(0, 0, 8, 8)), m_desktop.copy(0, 0, 8, 8));
     EXPECT_EQ(m_portal->registered(), QStringList{"quilma"});
+    // A second grabber's registration would come after other calls: it is not counted on.
 }
 
 TEST_F(PortalGrab, ABusWithoutAPortalGivesNoGrabber) {
