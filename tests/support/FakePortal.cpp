@@ -29,26 +29,6 @@ bool FakePortal::publish() {
            m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
-QString FakePortal::lastFile() {
-    std::lock_guard lock(m_mutex);
-    return m_lastFile;
-}
-
-QVariantMap FakePortal::lastOptions() {
-    std::lock_guard lock(m_mutex);
-    return m_lastOptions;
-}
-
-QString FakePortal::lastParentWindow() {
-    std::lock_guard lock(m_mutex);
-    return m_lastParentWindow;
-}
-
-QStringList FakePortal::registered() {
-    std::lock_guard lock(m_mutex);
-    return m_registered;
-}
-
 QDBusObjectPath FakePortal::Screenshot(const QString &parentWindow, const QVariantMap &options,
                                        const QDBusMessage &message) {
     const int count = ++requests;

@@ -32,11 +32,11 @@ public:
     // How long after the request the Response follows.
     std::atomic<int> answerAfterMs{20};
     QImage picture;
-    QString lastFile();
-    QVariantMap lastOptions();
-    QString lastParentWindow();
+    QString lastFile() { return locked(m_lastFile); }
+    QVariantMap lastOptions() { return locked(m_lastOptions); }
+    QString lastParentWindow() { return locked(m_lastParentWindow); }
     // The application ids registered, in order.
-    QStringList registered();
+    QStringList registered() { return locked(m_registered); }
 
 signals:
     void requested(int count);
@@ -46,6 +46,11 @@ public slots:
                                const QDBusMessage &message);
 
 private:
+    template <class T> T locked(const T &value) {
+        std::lock_guard lock(m_mutex);
+        return value;
+    }
+
     QDBusConnection m_bus;
     QString m_folder;
     std::mutex m_mutex;
