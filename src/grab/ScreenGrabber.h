@@ -52,6 +52,10 @@ public:
     // True when the user sees or hears a grab (a portal may flash the screen or ask for
     // permission): grabs whose picture nobody looks at are then left out.
     virtual bool isNoticeable() const { return false; }
+
+    // True when the last grab gave no picture because the user chose to stop waiting for
+    // it: nothing went wrong that would need telling.
+    virtual bool wasGivenUp() const { return false; }
 };
 
 // The grabber the program uses. Chosen once, on first use, for the session it runs in

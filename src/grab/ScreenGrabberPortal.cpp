@@ -65,6 +65,7 @@ public:
 
     QString name() const override { return QStringLiteral("portal"); }
     bool isNoticeable() const override { return true; }
+    bool wasGivenUp() const override { return m_givenUp; }
 
     // The desktop the program's windows live on, which the selection window covers.
     QRect desktopRect() override { return qtDesktopRect(); }
@@ -167,6 +168,7 @@ private:
 
     // The whole desktop as the portal sees it; null when it cannot or will not give it.
     QImage screenshot() {
+        m_givenUp = false;
         // Before anything else is asked on this connection; the portal answers once.
         if (!m_registered) {
             m_registered = true;
@@ -197,9 +199,9 @@ private:
         if (!handle.isEmpty())
             response.awaited = handle;
 
-        const bool givenUp = !response.arrived() && !await(response);
+        m_givenUp = !response.arrived() && !await(response);
         stopListening(response);
-        if (givenUp) {
+        if (m_givenUp) {
             // The portal's question goes away with the request.
             m_bus.call(QDBusMessage::createMethodCall(kPortalService, response.awaited,
                                                       kRequestInterface, QStringLiteral("Close")),
@@ -237,6 +239,7 @@ private:
     int m_timeoutMs;
     int m_requests = 0;
     bool m_registered = false;
+    bool m_givenUp = false;
 };
 
 } // namespace

@@ -130,6 +130,7 @@ TEST_F(PortalGrab, ARefusalOrNoAnswerGivesNoPicture) {
     waited.start();
     EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
     EXPECT_GE(waited.elapsed(), 450);
+    EXPECT_FALSE(grabber->wasGivenUp()); // the portal's silence is no choice of the user's
     EXPECT_EQ(m_portal->requests, 2);
 }
 
@@ -179,12 +180,14 @@ TEST_F(PortalGrab, TheUserMayGiveUpWaiting) {
     EXPECT_LT(waited.elapsed(), 30000); // not the full timeout
     EXPECT_EQ(waiting.texts.size(), 1);
     EXPECT_EQ(portalHint(), nullptr);
+    EXPECT_TRUE(grabber->wasGivenUp());
 
     // The next request starts afresh and, answered at once, shows no hint.
     m_portal->answer = FakePortal::Answer::Picture;
     WhileWaiting quick([](QMessageBox &) {});
     EXPECT_EQ(grabber->grab(QRect(0, 0, 64, 48)), m_desktop.copy(0, 0, 64, 48));
     EXPECT_TRUE(quick.texts.isEmpty());
+    EXPECT_FALSE(grabber->wasGivenUp());
 }
 
 TEST(PortalParentWindow, IsTheX11WindowIdInHex) {

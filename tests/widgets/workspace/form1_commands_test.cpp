@@ -193,6 +193,32 @@ TEST_F(Form1Commands, AWholeScreenThatCannotBeReadIsReportedAndNothingIsPasted) 
     EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
 }
 
+// The user stopped waiting for a slow portal: the captures end without a message and with
+// no picture.
+TEST_F(Form1Commands, ACaptureTheUserGaveUpEndsQuietly) {
+    class GivingUp final : public platform::ScreenGrabber {
+        QString name() const override { return QStringLiteral("giving up"); }
+        QRect desktopRect() override { return QRect(0, 0, 640, 480); }
+        QImage grab(const QRect &) override { return {}; }
+        std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
+        bool wasGivenUp() const override { return true; }
+    };
+    platform::setScreenGrabber(std::make_unique<GivingUp>());
+    m_form.m_gesCap_Click();
+    EXPECT_TRUE(m_form.picsav->picture().isNull());
+    EXPECT_FALSE(m_form.Slider1->isEnabled());
+
+    m_form.mnuShow_Click();
+    m_form.m_vcap_Click();
+    EXPECT_FALSE(frmFullScr::instance().isVisible());
+    EXPECT_FALSE(snap::RegionConfirmed);
+    EXPECT_FALSE(m_form.formCap()->isVisible());
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(m_form.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
+}
+
 TEST_F(Form1Commands, TheWebcamPreviewShowsFramesAndStopTakesTheLastOneAsThePicture) {
     store("Webcam", QStringLiteral("videotestsrc pattern=red ! video/x-raw,width=160,height=120"));
     QGuiApplication::clipboard()->setText(QStringLiteral("meins"));
