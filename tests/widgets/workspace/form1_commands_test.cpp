@@ -28,6 +28,21 @@
 
 namespace {
 
+// A screen that is there but gives no pixels, as a portal does that refuses, or whose
+// answer the user stopped waiting for (`givenUp`).
+class Unreadable final : public platform::ScreenGrabber {
+public:
+    explicit Unreadable(bool givenUp) : m_givenUp(givenUp) {}
+    QString name() const override { return QStringLiteral("unreadable"); }
+    QRect desktopRect() override { return QRect(0, 0, 640, 480); }
+    QImage grab(const QRect &) override { return {}; }
+    std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
+    bool wasGivenUp() const override { return m_givenUp; }
+
+private:
+    bool m_givenUp;
+};
+
 class Form1Commands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,14 +188,7 @@ TEST_F(Form1Commands, TheWholeScreenBecomesTheWorkspacePictureAt100Percent) {
 }
 
 TEST_F(Form1Commands, AWholeScreenThatCannotBeReadIsReportedAndNothingIsPasted) {
-    // A screen that is there but gives no pixels, as a refused portal does.
-    class Refusing final : public platform::ScreenGrabber {
-        QString name() const override { return QStringLiteral("refusing"); }
-        QRect desktopRect() override { return QRect(0, 0, 640, 480); }
-        QImage grab(const QRect &) override { return {}; }
-        std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
-    };
-    platform::setScreenGrabber(std::make_unique<Refusing>());
+    platform::setScreenGrabber(std::make_unique<Unreadable>(false));
     m_form.m_gesCap_Click();
 
     ASSERT_EQ(messages.size(), 1u);
@@ -196,14 +204,7 @@ TEST_F(Form1Commands, AWholeScreenThatCannotBeReadIsReportedAndNothingIsPasted) 
 // The user stopped waiting for a slow portal: the captures end without a message and with
 // no picture.
 TEST_F(Form1Commands, ACaptureTheUserGaveUpEndsQuietly) {
-    class GivingUp final : public platform::ScreenGrabber {
-        QString name() const override { return QStringLiteral("giving up"); }
-        QRect desktopRect() override { return QRect(0, 0, 640, 480); }
-        QImage grab(const QRect &) override { return {}; }
-        std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
-        bool wasGivenUp() const override { return true; }
-    };
-    platform::setScreenGrabber(std::make_unique<GivingUp>());
+    platform::setScreenGrabber(std::make_unique<Unreadable>(true));
     m_form.m_gesCap_Click();
     EXPECT_TRUE(m_form.picsav->picture().isNull());
     EXPECT_FALSE(m_form.Slider1->isEnabled());
