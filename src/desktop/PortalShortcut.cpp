@@ -1,4 +1,5 @@
 #include "PortalShortcut.h"
+#include "PortalRegistry.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -57,6 +58,28 @@ void PortalShortcut::start(const QString &id, const QString &description,
     m_id = id;
     m_description = description;
     m_trigger = preferredTrigger;
+    // The registry, where the portal keeps one, comes before anything else is asked.
+    auto *introspection =
+        new QDBusPendingCallWatcher(m_bus->asyncCall(portalIntrospection()), this);
+    connect(introspection, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                if (!portalOffersRegistry(w->reply())) {
+                    queryVersion();
+                    return;
+                }
+                // A refusal changes nothing: the shortcut is asked for all the same.
+                auto *registration =
+                    new QDBusPendingCallWatcher(m_bus->asyncCall(portalRegistration()), this);
+                connect(registration, &QDBusPendingCallWatcher::finished, this,
+                        [this](QDBusPendingCallWatcher *r) {
+                            r->deleteLater();
+                            queryVersion();
+                        });
+            });
+}
+
+void PortalShortcut::queryVersion() {
     // Only a portal that offers the interface has its version.
     QDBusMessage version = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));

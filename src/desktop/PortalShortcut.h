@@ -38,6 +38,7 @@ private slots:
     void onActivated(const QDBusMessage &message);
 
 private:
+    void queryVersion();
     QString requestPath(const QString &token) const;
     void ask(const QString &method, const QList<QVariant> &arguments, const QString &token,
              const char *responseSlot);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 class QDBusConnection;
+class QWindow;
 
 namespace platform {
 
@@ -51,6 +52,10 @@ public:
     // True when the user sees or hears a grab (a portal may flash the screen or ask for
     // permission): grabs whose picture nobody looks at are then left out.
     virtual bool isNoticeable() const { return false; }
+
+    // True when the last grab gave no picture because the user chose to stop waiting for
+    // it: nothing went wrong that would need telling.
+    virtual bool wasGivenUp() const { return false; }
 };
 
 // The grabber the program uses. Chosen once, on first use, for the session it runs in
@@ -71,10 +76,15 @@ std::unique_ptr<ScreenGrabber> createXcbScreenGrabber(bool sharedMemory);
 
 // The desktop portal's screenshot (org.freedesktop.portal.Screenshot) on `bus`: in a
 // Wayland session the only way to read other programs' windows. Every grab asks for the
-// whole desktop and waits up to timeoutMs for it (the portal may first ask the user).
+// whole desktop and waits up to timeoutMs for it (the portal may first ask the user;
+// after a moment a hint says so and lets the user give up).
 // Null when the bus has no portal.
 std::unique_ptr<ScreenGrabber> createPortalScreenGrabber(const QDBusConnection &bus,
                                                          int timeoutMs = 30000);
+
+// The portal's name for the window a request belongs to ("x11:" and the window's id in
+// hex); empty without a window, or where the windows are not X11 ones.
+QString parentWindowHandle(const QString &platform, const QWindow *window);
 
 // Qt's QScreen::grabWindow: works wherever Qt can read the screen.
 std::unique_ptr<ScreenGrabber> createQtScreenGrabber();

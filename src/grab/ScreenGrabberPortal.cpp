@@ -1,6 +1,9 @@
+#include "PortalRegistry.h"
 #include "ScreenGrabber.h"
 #include "ScreenGrabberClip.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -8,10 +11,14 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <QWindow>
 
 namespace platform {
 
@@ -20,6 +27,10 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+
+// How long a request may stay unanswered before the user learns why nothing happens: a
+// portal that asks for permission waits, on GNOME without end.
+constexpr int kHintAfterMs = 700;
 
 // Collects the portal's answers. Every Response of the portal is kept by its request path:
 // a portal that chooses the path itself may answer before the caller has learned it.
@@ -54,6 +65,7 @@ public:
 
     QString name() const override { return QStringLiteral("portal"); }
     bool isNoticeable() const override { return true; }
+    bool wasGivenUp() const override { return m_givenUp; }
 
     // The desktop the program's windows live on, which the selection window covers.
     QRect desktopRect() override { return qtDesktopRect(); }
@@ -79,6 +91,53 @@ public:
     }
 
 private:
+    // Waits for the answer, up to the timeout. When it is slow in coming, the user sees why
+    // and may give up: false then.
+    bool await(PortalResponse &response) {
+        QEventLoop loop;
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&response, &PortalResponse::done, &loop, &QEventLoop::quit);
+        timeout.start(m_timeoutMs);
+        // A moment without the user's input: a quick portal answers unnoticed.
+        QTimer moment;
+        moment.setSingleShot(true);
+        QObject::connect(&moment, &QTimer::timeout, &loop, &QEventLoop::quit);
+        moment.start(std::min(kHintAfterMs, m_timeoutMs));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (response.arrived() || !timeout.isActive())
+            return true;
+        if (!qobject_cast<QApplication *>(qApp)) { // no widgets: the wait simply goes on
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        }
+
+        bool givenUp = false;
+        QPointer<QMessageBox> hint = new QMessageBox(
+            QMessageBox::Information, QStringLiteral("Quilma"),
+            QStringLiteral("Bitte erlauben Sie Quilma Bildschirmfotos …"), QMessageBox::Cancel);
+        hint->setObjectName(QStringLiteral("portalHint"));
+        hint->setInformativeText(QStringLiteral(
+            "Ihr Desktop fragt, ob Quilma den Bildschirm lesen darf. Erlauben Sie es dort, "
+            "oder brechen Sie hier ab."));
+        hint->button(QMessageBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+        hint->setAttribute(Qt::WA_DeleteOnClose);
+        // Modal: while the hint waits, the rest of the program takes no input.
+        hint->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(hint, &QMessageBox::finished, &loop, [&] {
+            givenUp = !response.arrived();
+            loop.quit();
+        });
+        hint->show();
+        loop.exec();
+        if (hint) {
+            hint->disconnect(&loop);
+            hint->close();
+        }
+        return !givenUp;
+    }
+
     QString requestPath(const QString &token) const {
         // The portal names the request after the caller's unique bus name, ":1.42" → "1_42".
         QString sender = m_bus.baseService().mid(1);
@@ -109,6 +168,12 @@ private:
 
     // The whole desktop as the portal sees it; null when it cannot or will not give it.
     QImage screenshot() {
+        m_givenUp = false;
+        // Before anything else is asked on this connection; the portal answers once.
+        if (!m_registered) {
+            m_registered = true;
+            registerWithPortal(m_bus, m_timeoutMs);
+        }
         const QString token = QStringLiteral("quilma%1").arg(++m_requests);
         PortalResponse response;
         response.awaited = requestPath(token);
@@ -118,7 +183,7 @@ private:
         QDBusMessage call = QDBusMessage::createMethodCall(
             kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
             QStringLiteral("Screenshot"));
-        call << QString()
+        call << parentWindowHandle(QGuiApplication::platformName(), QGuiApplication::focusWindow())
              << QVariantMap{{QStringLiteral("handle_token"), token},
                             {QStringLiteral("modal"), true},
                             {QStringLiteral("interactive"), false}};
@@ -134,16 +199,16 @@ private:
         if (!handle.isEmpty())
             response.awaited = handle;
 
-        if (!response.arrived()) {
-            QEventLoop loop;
-            QTimer giveUp;
-            giveUp.setSingleShot(true);
-            QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(&response, &PortalResponse::done, &loop, &QEventLoop::quit);
-            giveUp.start(m_timeoutMs);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
+        m_givenUp = !response.arrived() && !await(response);
         stopListening(response);
+        if (m_givenUp) {
+            // The portal's question goes away with the request.
+            m_bus.call(QDBusMessage::createMethodCall(kPortalService, response.awaited,
+                                                      kRequestInterface, QStringLiteral("Close")),
+                       QDBus::NoBlock);
+            qWarning().noquote() << "Bildschirmfoto über das Desktop-Portal abgebrochen";
+            return {};
+        }
         const bool arrived = response.arrived();
         const PortalResponse::Answer answer = response.answer();
         if (!arrived || answer.code != 0) {
@@ -173,9 +238,17 @@ private:
     QDBusConnection m_bus;
     int m_timeoutMs;
     int m_requests = 0;
+    bool m_registered = false;
+    bool m_givenUp = false;
 };
 
 } // namespace
+
+QString parentWindowHandle(const QString &platform, const QWindow *window) {
+    if (!window || platform != QLatin1String("xcb"))
+        return {};
+    return QStringLiteral("x11:") + QString::number(window->winId(), 16);
+}
 
 std::unique_ptr<ScreenGrabber> createPortalScreenGrabber(const QDBusConnection &bus,
                                                          int timeoutMs) {

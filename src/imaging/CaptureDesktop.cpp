@@ -57,12 +57,13 @@ QImage CaptureWindow(quintptr hWndSrc, std::int32_t LeftSrc, std::int32_t TopSrc
         return {};
 
     // A screen that cannot be read (a refused portal) is reported, and gives no picture
-    // rather than a black one that would pass for a capture.
+    // rather than a black one that would pass for a capture. A user who stopped waiting
+    // for the portal knows why there is none.
     QImage bitmap;
     trapped(source, [&] {
         bitmap = platform::screenGrabber().grab(
             QRect(frame->x() + LeftSrc, frame->y() + TopSrc, WidthSrc, HeightSrc));
-        if (bitmap.isNull())
+        if (bitmap.isNull() && !platform::screenGrabber().wasGivenUp())
             throw platform::GrabError(
                 ScreenUnreadable, QStringLiteral("Der Bildschirm konnte nicht gelesen werden."));
     });

@@ -84,9 +84,11 @@ bool Form1::freezeScreen() {
     processPendingEvents(101);
     snap::GrabDesktop();
     if (frmFullScr::instance().pic->picture().isNull() && !snap::HideOnActivate) {
-        // Without the screen's pixels the selection would capture nothing but black.
-        platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
-                         platform::vbExclamation);
+        // Without the screen's pixels the selection would capture nothing but black. A user
+        // who stopped waiting for them needs no telling.
+        if (!platform::screenGrabber().wasGivenUp())
+            platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
+                             platform::vbExclamation);
         return false;
     }
     return true;

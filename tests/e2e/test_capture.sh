@@ -16,20 +16,12 @@ xs_show_picture "$XS_DIR/pattern.png" pattern 200 100 || fail "the pattern windo
 import -window root "$XS_DIR/before.png"
 REFERENCE="$XS_DIR/before.png"
 
-portal_requests() { grep -c '^request' "$XS_DIR/portal.out" || true; }
 if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
+    . "$(dirname "$0")/fake-portal.sh"
     # A screen-sized picture unlike the real screen.
     xs_noise_picture "$XS_DIR/portal.png"
     REFERENCE="$XS_DIR/portal.png"
-    mkdir "$XS_DIR/shots"
-    dbus-daemon --nofork --print-address=1 \
-        --config-file="$(dirname "$0")/../support/private-bus.conf" >"$XS_DIR/bus" 2>"$XS_DIR/bus.log" &
-    XS_PIDS+=($!)
-    xs_wait '[ -s "$XS_DIR/bus" ]' 5 || fail "no private bus"
-    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$XS_DIR/bus") WAYLAND_DISPLAY=quilma-test-wayland
-    "$BUILD/tests/fake_portal" "$REFERENCE" "$XS_DIR/shots" >"$XS_DIR/portal.out" &
-    XS_PIDS+=($!)
-    xs_wait 'grep -q "^ready" "$XS_DIR/portal.out"' 10 || fail "the stand-in portal did not start"
+    start_fake_portal "$REFERENCE"
 fi
 
 "$QUILMA" >"$XS_DIR/quilma.out" 2>&1 &
@@ -73,5 +65,7 @@ at=$(locate_picture "$XS_DIR/editor.png" "$XS_DIR/expected.png" "$XS_DIR") ||
 if [ -n "${CAPTURE_FROM_PORTAL:-}" ]; then
     [ "$(portal_requests)" = 1 ] || fail "$(portal_requests) portal requests for one capture"
     [ -z "$(ls -A "$XS_DIR/shots")" ] || fail "the portal's file was left behind"
+    # Asked from the tray, with no window of the program active.
+    [ -z "$(portal_parent 1)" ] || fail "the request named a parent window: $(portal_parent 1)"
 fi
 echo "PASS (found at $at)"

@@ -4,26 +4,32 @@
 #include <QTimer>
 #include <QUrl>
 
-FakePortal::FakePortal(const QDBusConnection &bus, QString folder)
-    : m_bus(bus), m_folder(std::move(folder)) {}
+FakePortal::FakePortal(const QDBusConnection &bus, QString folder, bool registry)
+    : m_bus(bus), m_folder(std::move(folder)) {
+    if (registry)
+        new FakePortalRegistry(this);
+}
+
+FakePortalRegistry::FakePortalRegistry(FakePortal *portal)
+    : QDBusAbstractAdaptor(portal), m_portal(portal) {}
+
+void FakePortalRegistry::Register(const QString &appId, const QVariantMap &) {
+    std::lock_guard lock(m_portal->m_mutex);
+    m_portal->m_registered << appId;
+}
 
 bool FakePortal::publish() {
+    // Adaptors only where there is one: exporting them makes one more object, which a
+    // portal living on a thread of its own cannot get from here.
+    const bool registry = findChild<FakePortalRegistry *>() != nullptr;
     return m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), this,
-                                QDBusConnection::ExportAllSlots) &&
+                                registry ? QDBusConnection::ExportAllSlots |
+                                               QDBusConnection::ExportAdaptors
+                                         : QDBusConnection::ExportAllSlots) &&
            m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
 }
 
-QString FakePortal::lastFile() {
-    std::lock_guard lock(m_mutex);
-    return m_lastFile;
-}
-
-QVariantMap FakePortal::lastOptions() {
-    std::lock_guard lock(m_mutex);
-    return m_lastOptions;
-}
-
-QDBusObjectPath FakePortal::Screenshot(const QString &, const QVariantMap &options,
+QDBusObjectPath FakePortal::Screenshot(const QString &parentWindow, const QVariantMap &options,
                                        const QDBusMessage &message) {
     const int count = ++requests;
     QString sender = message.service().mid(1);
@@ -37,6 +43,7 @@ QDBusObjectPath FakePortal::Screenshot(const QString &, const QVariantMap &optio
     {
         std::lock_guard lock(m_mutex);
         m_lastOptions = options;
+        m_lastParentWindow = parentWindow;
         m_lastFile = file;
     }
     emit requested(count);
@@ -45,7 +52,7 @@ QDBusObjectPath FakePortal::Screenshot(const QString &, const QVariantMap &optio
         if (code == 0)
             picture.save(file, "PNG");
         // After the reply, as a portal answers once the user has seen the screen.
-        QTimer::singleShot(20, this, [this, path, file, code] {
+        QTimer::singleShot(answerAfterMs.load(), this, [this, path, file, code] {
             QDBusMessage response = QDBusMessage::createSignal(
                 path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
             response << code

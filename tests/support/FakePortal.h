@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QImage>
@@ -20,16 +21,22 @@ class FakePortal : public QObject {
 public:
     enum class Answer { Picture, Refused, Nothing, PictureOnItsOwnPath };
 
-    FakePortal(const QDBusConnection &bus, QString folder);
+    // With `registry`, it also keeps the host programs' registry of newer portals.
+    FakePortal(const QDBusConnection &bus, QString folder, bool registry = false);
 
     // Serves this object as org.freedesktop.portal.Desktop on the bus.
     bool publish();
 
     std::atomic<Answer> answer{Answer::Picture};
     std::atomic<int> requests{0};
+    // How long after the request the Response follows.
+    std::atomic<int> answerAfterMs{20};
     QImage picture;
-    QString lastFile();
-    QVariantMap lastOptions();
+    QString lastFile() { return locked(m_lastFile); }
+    QVariantMap lastOptions() { return locked(m_lastOptions); }
+    QString lastParentWindow() { return locked(m_lastParentWindow); }
+    // The application ids registered, in order.
+    QStringList registered() { return locked(m_registered); }
 
 signals:
     void requested(int count);
@@ -39,9 +46,31 @@ public slots:
                                const QDBusMessage &message);
 
 private:
+    template <class T> T locked(const T &value) {
+        std::lock_guard lock(m_mutex);
+        return value;
+    }
+
     QDBusConnection m_bus;
     QString m_folder;
     std::mutex m_mutex;
     QString m_lastFile;
     QVariantMap m_lastOptions;
+    QString m_lastParentWindow;
+    QStringList m_registered;
+    friend class FakePortalRegistry;
+};
+
+// The registry newer portals keep of programs outside a sandbox.
+class FakePortalRegistry : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.host.portal.Registry")
+public:
+    explicit FakePortalRegistry(FakePortal *portal);
+
+public slots:
+    void Register(const QString &appId, const QVariantMap &options);
+
+private:
+    FakePortal *m_portal;
 };

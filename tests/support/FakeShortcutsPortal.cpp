@@ -28,7 +28,10 @@ bool FakeShortcutsPortal::publish() {
 }
 
 QString FakeShortcutsPortal::introspect(const QString &) const {
-    return {};
+    return registry ? QStringLiteral("<interface name=\"org.freedesktop.host.portal.Registry\">"
+                                     "<method name=\"Register\"><arg type=\"s\" direction=\"in\"/>"
+                                     "<arg type=\"a{sv}\" direction=\"in\"/></method></interface>")
+                    : QString();
 }
 
 void FakeShortcutsPortal::press(const QString &id) {
@@ -56,6 +59,17 @@ QString FakeShortcutsPortal::answerRequest(const QDBusMessage &call, const QStri
 
 bool FakeShortcutsPortal::handleMessage(const QDBusMessage &message, const QDBusConnection &) {
     const QList<QVariant> args = message.arguments();
+    if (message.interface() == QLatin1String("org.freedesktop.DBus.Introspectable")) {
+        m_bus.send(message.createReply(QStringLiteral("<node>%1</node>").arg(introspect(kPath))));
+        return true;
+    }
+    calls << message.member();
+    if (registry && message.interface() == QLatin1String("org.freedesktop.host.portal.Registry") &&
+        message.member() == QLatin1String("Register")) {
+        registered << args.value(0).toString();
+        m_bus.send(message.createReply());
+        return true;
+    }
     if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") &&
         message.member() == QLatin1String("Get")) {
         if (m_offered && args.value(0).toString() == kInterface &&

@@ -21,6 +21,11 @@ public:
     void press(const QString &id);
 
     bool refuseBinding = false;
+    // Keeps the host programs' registry of newer portals.
+    bool registry = false;
+    // The methods called but introspection, in order ("Register", "Get", ...).
+    QStringList calls;
+    QStringList registered; // the application ids
     // Answers Screenshot calls too when set: one object serves the portal's path.
     FakePortal *screenshots = nullptr;
     QString session;      // the last session's handle

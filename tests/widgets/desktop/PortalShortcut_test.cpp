@@ -80,6 +80,19 @@ TEST_F(PortalShortcutTest, TheBoundShortcutStartsACaptureOnlyForItsOwnId) {
     EXPECT_EQ(activated.size(), 1);
 }
 
+// A newer portal learns the program's name before it is asked anything else.
+TEST_F(PortalShortcutTest, ARegistryHearsQuilmasNameFirst) {
+    startPortal(true);
+    m_portal->registry = true;
+    platform::PortalShortcut shortcut(nullptr, programBus().name());
+    QSignalSpy bound(&shortcut, &platform::PortalShortcut::bound);
+    start(shortcut);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bound.size() == 1; }, 5000));
+    EXPECT_EQ(m_portal->registered, QStringList{QStringLiteral("quilma")});
+    ASSERT_FALSE(m_portal->calls.isEmpty());
+    EXPECT_EQ(m_portal->calls.first(), QStringLiteral("Register"));
+}
+
 // Without a portal, with one that lacks GlobalShortcuts, and with one that will not bind:
 // the program hears which, and nothing is bound.
 enum class Portal { None, WithoutShortcuts, Refusing };

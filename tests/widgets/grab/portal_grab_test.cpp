@@ -7,14 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -22,6 +29,8 @@ namespace {
 // second connection for the program's side.
 class PortalGrab : public ::testing::Test {
 protected:
+    virtual bool offersRegistry() const { return false; }
+
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -34,7 +43,7 @@ protected:
 
         QDBusConnection portalBus = QDBusConnection::connectToBus(m_address, kPortalSide);
         ASSERT_TRUE(portalBus.isConnected());
-        m_portal = std::make_unique<FakePortal>(portalBus, m_dir.path());
+        m_portal = std::make_unique<FakePortal>(portalBus, m_dir.path(), offersRegistry());
         m_desktop = pattern(QGuiApplication::primaryScreen()->virtualGeometry().size(), 1);
         m_portal->picture = m_desktop;
         m_portal->moveToThread(&m_portalThread);
@@ -121,7 +130,95 @@ TEST_F(PortalGrab, ARefusalOrNoAnswerGivesNoPicture) {
     waited.start();
     EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
     EXPECT_GE(waited.elapsed(), 450);
+    EXPECT_FALSE(grabber->wasGivenUp()); // the portal's silence is no choice of the user's
     EXPECT_EQ(m_portal->requests, 2);
+}
+
+// The hint on the screen, if one is shown.
+QMessageBox *portalHint() {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->objectName() == QLatin1String("portalHint"))
+            return qobject_cast<QMessageBox *>(widget);
+    return nullptr;
+}
+
+// Does `act` with the hint once it shows up during the grab; counts how often it did.
+struct WhileWaiting {
+    explicit WhileWaiting(std::function<void(QMessageBox &)> act) {
+        QObject::connect(&poll, &QTimer::timeout, [this, act] {
+            if (QMessageBox *hint = portalHint()) {
+                poll.stop();
+                texts << hint->text();
+                act(*hint);
+            }
+        });
+        poll.start(10);
+    }
+    QTimer poll;
+    QStringList texts;
+};
+
+TEST_F(PortalGrab, ASlowAnswerShowsAHintThatGoesAwayWithIt) {
+    m_portal->answerAfterMs = 2500;
+    auto grabber = platform::createPortalScreenGrabber(programBus(), 10000);
+    ASSERT_TRUE(grabber);
+    WhileWaiting waiting([](QMessageBox &) {});
+    EXPECT_EQ(grabber->grab(grabber->desktopRect()), m_desktop);
+    EXPECT_EQ(waiting.texts, QStringList{"Bitte erlauben Sie Quilma Bildschirmfotos …"});
+    EXPECT_EQ(portalHint(), nullptr);
+    EXPECT_FALSE(QFile::exists(m_portal->lastFile()));
+}
+
+TEST_F(PortalGrab, TheUserMayGiveUpWaiting) {
+    m_portal->answer = FakePortal::Answer::Nothing;
+    auto grabber = platform::createPortalScreenGrabber(programBus(), 60000);
+    ASSERT_TRUE(grabber);
+    WhileWaiting waiting([](QMessageBox &hint) { hint.button(QMessageBox::Cancel)->click(); });
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+    EXPECT_LT(waited.elapsed(), 30000); // not the full timeout
+    EXPECT_EQ(waiting.texts.size(), 1);
+    EXPECT_EQ(portalHint(), nullptr);
+    EXPECT_TRUE(grabber->wasGivenUp());
+
+    // The next request starts afresh and, answered at once, shows no hint.
+    m_portal->answer = FakePortal::Answer::Picture;
+    WhileWaiting quick([](QMessageBox &) {});
+    EXPECT_EQ(grabber->grab(QRect(0, 0, 64, 48)), m_desktop.copy(0, 0, 64, 48));
+    EXPECT_TRUE(quick.texts.isEmpty());
+    EXPECT_FALSE(grabber->wasGivenUp());
+}
+
+TEST(PortalParentWindow, IsTheX11WindowIdInHex) {
+    QWindow window;
+    window.create();
+    const QString hex = QString::number(window.winId(), 16);
+    struct Case {
+        QString platform;
+        const QWindow *window;
+        QString handle;
+    };
+    for (const Case &c : {Case{"xcb", &window, "x11:" + hex}, Case{"xcb", nullptr, ""},
+                          Case{"wayland", &window, ""}, Case{"offscreen", &window, ""}})
+        EXPECT_EQ(platform::parentWindowHandle(c.platform, c.window), c.handle)
+            << c.platform.toStdString();
+}
+
+// A newer portal keeps a registry of host programs: Quilma tells it its name, once.
+class PortalGrabWithRegistry : public PortalGrab {
+protected:
+    bool offersRegistry() const override { return true; }
+};
+
+TEST_F(PortalGrabWithRegistry, QuilmaRegistersOnceBeforeItsFirstRequest) {
+    auto grabber = platform::createPortalScreenGrabber(programBus(), 5000);
+    ASSERT_TRUE(grabber);
+    EXPECT_TRUE(m_portal->registered().isEmpty()); // nothing asked yet
+    EXPECT_EQ(grabber->grab(QRect(0, 0, 8, 8)), m_desktop.copy(0, 0, 8, 8));
+    EXPECT_EQ(grabber->grab(QRect(0, 0, 8, 8)), m_desktop.copy(0, 0, 8, 8));
+    EXPECT_EQ(m_portal->registered(), QStringList{"quilma"});
+    // A second grabber's registration would come after other calls: it is not counted on.
 }
 
 TEST_F(PortalGrab, ABusWithoutAPortalGivesNoGrabber) {

@@ -28,6 +28,21 @@
 
 namespace {
 
+// A screen that is there but gives no pixels, as a portal does that refuses, or whose
+// answer the user stopped waiting for (`givenUp`).
+class Unreadable final : public platform::ScreenGrabber {
+public:
+    explicit Unreadable(bool givenUp) : m_givenUp(givenUp) {}
+    QString name() const override { return QStringLiteral("unreadable"); }
+    QRect desktopRect() override { return QRect(0, 0, 640, 480); }
+    QImage grab(const QRect &) override { return {}; }
+    std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
+    bool wasGivenUp() const override { return m_givenUp; }
+
+private:
+    bool m_givenUp;
+};
+
 class Form1Commands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -173,14 +188,7 @@ TEST_F(Form1Commands, TheWholeScreenBecomesTheWorkspacePictureAt100Percent) {
 }
 
 TEST_F(Form1Commands, AWholeScreenThatCannotBeReadIsReportedAndNothingIsPasted) {
-    // A screen that is there but gives no pixels, as a refused portal does.
-    class Refusing final : public platform::ScreenGrabber {
-        QString name() const override { return QStringLiteral("refusing"); }
-        QRect desktopRect() override { return QRect(0, 0, 640, 480); }
-        QImage grab(const QRect &) override { return {}; }
-        std::optional<QPoint> windowFrameOrigin(quintptr) override { return QPoint(); }
-    };
-    platform::setScreenGrabber(std::make_unique<Refusing>());
+    platform::setScreenGrabber(std::make_unique<Unreadable>(false));
     m_form.m_gesCap_Click();
 
     ASSERT_EQ(messages.size(), 1u);
@@ -189,6 +197,25 @@ TEST_F(Form1Commands, AWholeScreenThatCannotBeReadIsReportedAndNothingIsPasted) 
         << messages[0].text.toStdString();
     EXPECT_TRUE(m_form.picsav->picture().isNull());
     EXPECT_FALSE(m_form.Slider1->isEnabled());
+    EXPECT_EQ(m_form.windowState(), Qt::WindowNoState);
+    EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
+}
+
+// The user stopped waiting for a slow portal: the captures end without a message and with
+// no picture.
+TEST_F(Form1Commands, ACaptureTheUserGaveUpEndsQuietly) {
+    platform::setScreenGrabber(std::make_unique<Unreadable>(true));
+    m_form.m_gesCap_Click();
+    EXPECT_TRUE(m_form.picsav->picture().isNull());
+    EXPECT_FALSE(m_form.Slider1->isEnabled());
+
+    m_form.mnuShow_Click();
+    m_form.m_vcap_Click();
+    EXPECT_FALSE(frmFullScr::instance().isVisible());
+    EXPECT_FALSE(snap::RegionConfirmed);
+    EXPECT_FALSE(m_form.formCap()->isVisible());
+
+    EXPECT_TRUE(messages.empty());
     EXPECT_EQ(m_form.windowState(), Qt::WindowNoState);
     EXPECT_EQ(platform::screenMousePointer(), platform::vbDefault);
 }
