@@ -24,11 +24,18 @@ start_quilma() {
     ICON=$(tray_icon)
 }
 
-# True while one of the program's pop-up menus is on the screen.
+# True while one of the program's pop-up menus is on the screen: Qt gives its menus no
+# window type of their own, so a menu is an override-redirect window of the program that
+# is neither the icon, a tooltip, nor as wide as the screen (the selection).
 quilma_menu_shown() {
-    local w
+    local w info screen
+    screen=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1] }')
     for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && return 0
+        [ "$w" != "${ICON:-}" ] || continue
+        info=$(xwininfo -id "$w" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" || continue
+        [ "$(awk '/^ *Width:/ { print $2 }' <<<"$info")" -lt "$screen" ] || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _TOOLTIP || return 0
     done
     return 1
 }
