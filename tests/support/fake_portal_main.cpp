@@ -2,8 +2,8 @@
 //   fake_portal PICTURE.png FOLDER [DELAYS]
 // serves PICTURE on the session bus (DBUS_SESSION_BUS_ADDRESS), writing each screenshot
 // into FOLDER, answering request N after the Nth of the comma-separated DELAYS in
-// milliseconds (at once past their end), and prints "request N parent WINDOW" for every request (WINDOW as the
-// caller named it, empty for none).
+// milliseconds (at once past their end), and prints "request N parent WINDOW" for every request
+// (WINDOW as the caller named it, empty for none).
 #include "FakePortal.h"
 
 #include <QCoreApplication>
