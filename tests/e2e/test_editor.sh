@@ -83,7 +83,7 @@ peak=$(compare -metric PAE "$XS_DIR/out/bild.jpg" "$XS_DIR/painted.png" null: 2>
 
 xdotool windowactivate --sync "$EDITOR" 2>/dev/null || true
 xdotool key --window "$EDITOR" ctrl+c
-xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q image/png' 5 ||
+xs_wait_clipboard image/png 5 ||
     fail "no picture on the clipboard"
 xclip -selection clipboard -t image/png -o >"$XS_DIR/clip.png"
 differing=$(compare -metric AE "$XS_DIR/clip.png" "$XS_DIR/painted.png" null: 2>&1 || true)

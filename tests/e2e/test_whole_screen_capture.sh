@@ -24,7 +24,7 @@ for round in 1 2 3; do
     xs_wait '[ "$(xdotool getactivewindow 2>/dev/null)" = "$MAIN" ]' 5 ||
         fail "round $round: the main window did not become active"
     xdotool key alt+b g # "&Gesamten Bildschirm Capturen"
-    xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
+    xs_wait_clipboard image/png ||
         fail "round $round: no picture on the clipboard"
     xclip -selection clipboard -t image/png -o >"$XS_DIR/grabbed.png"
     differing=$(compare -metric AE "$XS_DIR/grabbed.png" "$XS_DIR/before.png" null: 2>&1 || true)

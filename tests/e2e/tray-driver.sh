@@ -64,7 +64,7 @@ copy_editor_picture() {
     printf '' | xclip -selection clipboard
     xdotool windowactivate --sync "$editor" 2>/dev/null || true
     xdotool key ctrl+c # "&Kopieren"
-    xs_wait 'xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q "^image/png$"' 10 ||
+    xs_wait_clipboard image/png ||
         fail "the editor did not copy its picture"
     xclip -selection clipboard -t image/png -o >"$1"
 }
