@@ -45,8 +45,14 @@ quilma_menu_shown() {
 tray_menu() {
     xs_wait '! quilma_menu_shown' 5 || fail "a menu of the program stays open"
     eval "$(xdotool getwindowgeometry --shell "$ICON")"
-    xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
-    xs_wait 'quilma_menu_shown' 5 || fail "the tray menu did not open"
+    # A click that comes while the program is still busy (starting, or just done with the
+    # last entry) can go unanswered: it is clicked again while no menu has come.
+    local _
+    for _ in 1 2 3; do
+        xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
+        xs_wait 'quilma_menu_shown' 3 && break
+    done
+    quilma_menu_shown || fail "the tray menu did not open"
     sleep 0.2
     if [ $# -gt 0 ]; then xdotool key "$@"; fi
 }
