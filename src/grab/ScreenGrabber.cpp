@@ -127,6 +127,13 @@ QImage grabWithin(const QRect &rect, const QRect &desktop,
     return whole;
 }
 
+QString unreadableScreenText(const ScreenGrabber &grabber) {
+    QString text = QStringLiteral("Der Bildschirm konnte nicht gelesen werden.");
+    if (const QString reason = grabber.failureReason(); !reason.isEmpty())
+        text += QStringLiteral("\n\n") + reason;
+    return text;
+}
+
 ScreenGrabber &screenGrabber() {
     if (!current())
         current() = createScreenGrabber();

@@ -56,7 +56,14 @@ public:
     // True when the last grab gave no picture because the user chose to stop waiting for
     // it: nothing went wrong that would need telling.
     virtual bool wasGivenUp() const { return false; }
+
+    // What went wrong with the last grab that gave no picture and what the user can do about
+    // it, in German; empty when the plain report says all there is.
+    virtual QString failureReason() const { return {}; }
 };
+
+// The report of a grab that gave no picture, with the grabber's reason where it has one.
+QString unreadableScreenText(const ScreenGrabber &grabber);
 
 // The grabber the program uses. Chosen once, on first use, for the session it runs in
 // (in a Wayland session the desktop portal; on X11 MIT-SHM, else plain image requests;

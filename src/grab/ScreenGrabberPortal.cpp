@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -31,6 +33,36 @@ const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request
 // How long a request may stay unanswered before the user learns why nothing happens: a
 // portal that asks for permission waits, on GNOME without end.
 constexpr int kHintAfterMs = 700;
+
+// What the user reads when the portal gives no picture.
+const QString kDenied = QStringLiteral(
+    "Der Desktop hat Quilma das Bildschirmfoto verweigert. Erlauben Sie Quilma "
+    "Bildschirmfotos und versuchen Sie es erneut; wie das geht, steht in der Hilfe unter "
+    "„Hinweise zu Wayland“.");
+const QString kPortalSilent = QStringLiteral(
+    "Das Desktop-Portal hat nicht rechtzeitig geantwortet. Prüfen Sie, ob xdg-desktop-portal "
+    "und das Portal Ihres Desktops laufen, und versuchen Sie es erneut.");
+const QString kPortalBroken = QStringLiteral(
+    "Das Desktop-Portal konnte kein Bildschirmfoto aufnehmen. Prüfen Sie, ob "
+    "xdg-desktop-portal und das Portal Ihres Desktops (z. B. xdg-desktop-portal-gnome, -kde "
+    "oder -wlr) installiert sind und laufen.");
+
+// GNOME answers a stored "no" at once with the portal's "other error" (2), not with "the user
+// cancelled" (1), so only the permission store tells a refusal from a broken portal. Programs
+// outside a sandbox share the row of the empty application id.
+bool screenshotsRefused(const QDBusConnection &bus, int timeoutMs) {
+    QDBusMessage lookup = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+        QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("Lookup"));
+    lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    const QDBusMessage reply = bus.call(lookup, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    QMap<QString, QStringList> permissions;
+    reply.arguments().at(0).value<QDBusArgument>() >> permissions;
+    return permissions.value(QString()).contains(QStringLiteral("no"));
+}
 
 // Collects the portal's answers. Every Response of the portal is kept by its request path:
 // a portal that chooses the path itself may answer before the caller has learned it.
@@ -66,6 +98,7 @@ public:
     QString name() const override { return QStringLiteral("portal"); }
     bool isNoticeable() const override { return true; }
     bool wasGivenUp() const override { return m_givenUp; }
+    QString failureReason() const override { return m_failure; }
 
     // The desktop the program's windows live on, which the selection window covers.
     QRect desktopRect() override { return qtDesktopRect(); }
@@ -169,6 +202,7 @@ private:
     // The whole desktop as the portal sees it; null when it cannot or will not give it.
     QImage screenshot() {
         m_givenUp = false;
+        m_failure.clear();
         // Before anything else is asked on this connection; the portal answers once.
         if (!m_registered) {
             m_registered = true;
@@ -192,6 +226,7 @@ private:
             stopListening(response);
             qWarning().noquote() << "Bildschirmfoto über das Desktop-Portal fehlgeschlagen:"
                                  << reply.errorMessage();
+            m_failure = kPortalBroken;
             return {};
         }
         // Portals older than handle tokens choose the path themselves.
@@ -215,6 +250,10 @@ private:
             qWarning().noquote() << "Das Desktop-Portal hat kein Bildschirmfoto geliefert"
                                  << (arrived ? QStringLiteral("(abgelehnt)")
                                              : QStringLiteral("(keine Antwort)"));
+            m_failure = !arrived ? kPortalSilent
+                        : answer.code == 1 || screenshotsRefused(m_bus, m_timeoutMs)
+                            ? kDenied
+                            : kPortalBroken;
             return {};
         }
         return takeFile(QUrl(answer.results.value(QStringLiteral("uri")).toString()));
@@ -240,6 +279,7 @@ private:
     int m_requests = 0;
     bool m_registered = false;
     bool m_givenUp = false;
+    QString m_failure;
 };
 
 } // namespace

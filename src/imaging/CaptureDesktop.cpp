@@ -64,8 +64,8 @@ QImage CaptureWindow(quintptr hWndSrc, std::int32_t LeftSrc, std::int32_t TopSrc
         bitmap = platform::screenGrabber().grab(
             QRect(frame->x() + LeftSrc, frame->y() + TopSrc, WidthSrc, HeightSrc));
         if (bitmap.isNull() && !platform::screenGrabber().wasGivenUp())
-            throw platform::GrabError(
-                ScreenUnreadable, QStringLiteral("Der Bildschirm konnte nicht gelesen werden."));
+            throw platform::GrabError(ScreenUnreadable,
+                                      platform::unreadableScreenText(platform::screenGrabber()));
     });
     return bitmap;
 }

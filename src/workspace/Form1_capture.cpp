@@ -87,7 +87,7 @@ bool Form1::freezeScreen() {
         // Without the screen's pixels the selection would capture nothing but black. A user
         // who stopped waiting for them needs no telling.
         if (!platform::screenGrabber().wasGivenUp())
-            platform::MsgBox(QStringLiteral("Der Bildschirm konnte nicht gelesen werden."),
+            platform::MsgBox(platform::unreadableScreenText(platform::screenGrabber()),
                              platform::vbExclamation);
         return false;
     }

@@ -48,7 +48,7 @@ QDBusObjectPath FakePortal::Screenshot(const QString &parentWindow, const QVaria
     }
     emit requested(count);
     if (answer != Answer::Nothing) {
-        const uint code = answer == Answer::Refused ? 1 : 0;
+        const uint code = answer == Answer::Refused ? 1 : answer == Answer::Failed ? 2 : 0;
         if (code == 0)
             picture.save(file, "PNG");
         // After the reply, as a portal answers once the user has seen the screen.

@@ -19,7 +19,8 @@ class FakePortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
 public:
-    enum class Answer { Picture, Refused, Nothing, PictureOnItsOwnPath };
+    // Refused: the user said no (1); Failed: the portal's "other error" (2).
+    enum class Answer { Picture, Refused, Failed, Nothing, PictureOnItsOwnPath };
 
     // With `registry`, it also keeps the host programs' registry of newer portals.
     FakePortal(const QDBusConnection &bus, QString folder, bool registry = false);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -119,19 +120,77 @@ TEST_F(PortalGrab, APictureLargerThanTheDesktopIsFittedToIt) {
     EXPECT_EQ(grabber->grab(grabber->desktopRect()), m_desktop);
 }
 
-TEST_F(PortalGrab, ARefusalOrNoAnswerGivesNoPicture) {
-    m_portal->answer = FakePortal::Answer::Refused;
+TEST_F(PortalGrab, ARefusalOrNoAnswerGivesNoPictureAndSaysWhy) {
+    struct Case {
+        FakePortal::Answer answer;
+        const char *reason; // the start of what the report adds
+    };
+    const Case cases[] = {
+        {FakePortal::Answer::Refused, "Der Desktop hat Quilma das Bildschirmfoto verweigert."},
+        // Without a permission store that says "no", the portal itself failed.
+        {FakePortal::Answer::Failed, "Das Desktop-Portal konnte kein Bildschirmfoto aufnehmen."},
+        {FakePortal::Answer::Nothing, "Das Desktop-Portal hat nicht rechtzeitig geantwortet."},
+    };
     auto grabber = platform::createPortalScreenGrabber(programBus(), 500);
     ASSERT_TRUE(grabber);
-    EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+    for (const Case &c : cases) {
+        m_portal->answer = c.answer;
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+        if (c.answer == FakePortal::Answer::Nothing) {
+            EXPECT_GE(waited.elapsed(), 450);
+        }
+        EXPECT_FALSE(grabber->wasGivenUp()); // no choice of the user's to stop waiting
+        const QString text = platform::unreadableScreenText(*grabber);
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("Der Bildschirm konnte nicht gelesen werden.\n\n") +
+                            QString::fromUtf8(c.reason)))
+            << text.toStdString();
+    }
+    EXPECT_EQ(m_portal->requests, 3);
 
-    m_portal->answer = FakePortal::Answer::Nothing;
-    QElapsedTimer waited;
-    waited.start();
-    EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
-    EXPECT_GE(waited.elapsed(), 450);
-    EXPECT_FALSE(grabber->wasGivenUp()); // the portal's silence is no choice of the user's
-    EXPECT_EQ(m_portal->requests, 2);
+    // A picture after a failure leaves nothing of the old reason behind.
+    m_portal->answer = FakePortal::Answer::Picture;
+    EXPECT_FALSE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+    EXPECT_TRUE(grabber->failureReason().isEmpty());
+}
+
+// GNOME answers a stored "no" with the portal's "other error"; the real permission store on
+// the private bus tells it from a broken portal.
+TEST_F(PortalGrab, AStoredNoInThePermissionStoreIsReportedAsARefusal) {
+    QProcess store;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
+    store.setProcessEnvironment(environment);
+    store.start(QStringLiteral("/usr/libexec/xdg-permission-store"), {QStringLiteral("--replace")});
+    ASSERT_TRUE(store.waitForStarted(5000))
+        << "xdg-permission-store (xdg-desktop-portal) is needed";
+    QDBusConnection bus = programBus();
+    const QString service = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bus.interface()->isServiceRegistered(service).value(); }, 10000));
+
+    auto grabber = platform::createPortalScreenGrabber(bus, 2000);
+    ASSERT_TRUE(grabber);
+    m_portal->answer = FakePortal::Answer::Failed;
+    for (const auto &[permission, reason] :
+         {std::pair{"no", "Der Desktop hat Quilma das Bildschirmfoto verweigert."},
+          std::pair{"yes", "Das Desktop-Portal konnte kein Bildschirmfoto aufnehmen."}}) {
+        QDBusMessage set = QDBusMessage::createMethodCall(
+            service, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"), service,
+            QStringLiteral("SetPermission"));
+        set << QStringLiteral("screenshot") << true << QStringLiteral("screenshot") << QString()
+            << QStringList{QString::fromLatin1(permission)};
+        ASSERT_EQ(bus.call(set, QDBus::Block, 5000).type(), QDBusMessage::ReplyMessage);
+
+        EXPECT_TRUE(grabber->grab(QRect(0, 0, 64, 48)).isNull());
+        EXPECT_TRUE(grabber->failureReason().startsWith(QString::fromUtf8(reason)))
+            << permission << ": " << grabber->failureReason().toStdString();
+    }
+    store.terminate();
+    store.waitForFinished(5000);
 }
 
 // The hint on the screen, if one is shown.
