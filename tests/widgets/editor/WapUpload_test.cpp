@@ -291,7 +291,7 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         bool encoderWorks;
         bool printer;
         const char *description;
-        const char *details; // in the box's details, the technical reason
+        const char *details; // in the box's details, the technical reason (a pattern)
     } cases[] = {
         {"no wap.def", {}, true, true, "Datei nicht gefunden", "/quilma/wap.def"},
         {"twelfth line", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\ni\r\nj\r\nk\r\nl\r\n", true, true,
@@ -307,7 +307,7 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
         {"nobody listening", "http://wap.example/\r\n" + goneHost.toUtf8() + "\r\nuser\r\n", true,
          true, "Server nicht erreichbar", "onnect"},
         {"never answers", "http://wap.example/\r\n" + silent.host().toUtf8() + "\r\nuser\r\n", true,
-         true, "Zeitüberschreitung", "imeout"},
+         true, "Zeitüberschreitung", "time[d ]*out"},
         {"server wants tls", "http://wap.example/\r\n" + tls.host().toUtf8() + "\r\nuser\r\n", true,
          true, "auf „tls“", "TLS"},
         {"conversion fails", "http://wap.example/\r\n" + server.host().toUtf8() + "\r\nuser\r\n",
@@ -351,7 +351,9 @@ TEST_F(WapUploadFlow, FailuresShowTheFehlerBoxAndLeaveTheProgramUsable) {
             ASSERT_NE(error, nullptr) << titles().join(u'|').toStdString();
             EXPECT_TRUE(error->text.contains(QString::fromUtf8(c.description)))
                 << error->text.toStdString();
-            EXPECT_TRUE(error->details.contains(QString::fromUtf8(c.details), Qt::CaseInsensitive))
+            // curl words a time-out by the stage it hit: "timeout" or "timed out".
+            EXPECT_TRUE(error->details.contains(QRegularExpression(
+                QString::fromUtf8(c.details), QRegularExpression::CaseInsensitiveOption)))
                 << error->details.toStdString();
             EXPECT_LT(error->text.size() + error->details.size(), 4000) << "a line copied whole";
             if (QByteArray(c.what) == "no wap.def") {
