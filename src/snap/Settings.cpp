@@ -151,7 +151,8 @@ QStringList settingNames() {
     for (const QStringView name :
          {captureWidth.name, captureHeight.name, captureHelp.name, loupe.name, phoneProfile.name,
           webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
-          shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name})
+          shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name, saveFolder.name,
+          showAtStart.name})
         names << name.toString();
     return names;
 }
@@ -192,6 +193,35 @@ void writeLastFrame(const QRect &frame) {
                              .arg(frame.y())
                              .arg(frame.width())
                              .arg(frame.height()));
+}
+
+QString readSaveFolder() {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                               saveFolder.name.toString());
+}
+
+bool readShowAtStart() {
+    return readTruth(showAtStart);
+}
+
+void writeJpegQuality(std::int32_t quality) {
+    writeText(jpegQuality, QString::number(quality));
+}
+
+void writeWebcamSource(const QString &source) {
+    writeText(webcamSource, source);
+}
+
+void writeCaptureHotkey(const QString &text) {
+    writeText(captureHotkey, text);
+}
+
+void writeSaveFolder(const QString &folder) {
+    writeText(saveFolder, folder);
+}
+
+void writeShowAtStart(bool on) {
+    writeTruth(showAtStart, on);
 }
 
 } // namespace settings

@@ -75,6 +75,14 @@ inline constexpr Setting<QStringView> shopPage{
     u"ShopSeite", u"https://www.example.com/",
     "page a click on the banner opens; only http and https addresses are opened"};
 
+// Set in the settings dialog.
+inline constexpr Setting<QStringView> saveFolder{
+    u"Speicherordner", u"",
+    "folder where the editor's save dialogs open; empty: the folder of the last file chosen"};
+inline constexpr Setting<bool> showAtStart{
+    u"Hauptfenster", false,
+    "main window shown at start-up instead of only the tray icon: \"-1\" on, \"0\" off"};
+
 // The names of every setting above, in the table's order; the README documents each.
 QStringList settingNames();
 
@@ -112,5 +120,15 @@ void writeLoupe(bool on);
 void writePhoneProfile(const QString &name);
 void writeLastFolder(const QString &folder);
 void writeLastFrame(const QRect &frame);
+
+// Written by the settings dialog.
+// Blanks at the ends are kept, as with the last folder.
+QString readSaveFolder();
+bool readShowAtStart();
+void writeJpegQuality(std::int32_t quality);
+void writeWebcamSource(const QString &source);
+void writeCaptureHotkey(const QString &text);
+void writeSaveFolder(const QString &folder);
+void writeShowAtStart(bool on);
 
 } // namespace settings
