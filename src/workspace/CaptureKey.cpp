@@ -21,9 +21,12 @@ QString captureKeyTakenText(const QString &keyName) {
 
 namespace {
 
+const QString CaptureKeyListener = QStringLiteral("captureKey");
+
 // A Wayland desktop lets no program take keys itself; its portal may bind one for it.
 void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
     auto *shortcut = new platform::PortalShortcut(&form);
+    shortcut->setObjectName(CaptureKeyListener);
     QObject::connect(shortcut, &platform::PortalShortcut::activated, &form,
                      [&form] { form.captureRequested(); });
     const auto hint = [] {
@@ -40,6 +43,10 @@ void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
 } // namespace
 
 void listenForCaptureKey(Form1 &form) {
+    // A changed setting takes the place of the combination taken before.
+    for (QObject *old :
+         form.findChildren<QObject *>(CaptureKeyListener, Qt::FindDirectChildrenOnly))
+        delete old;
     const QString text = settings::readCaptureHotkey();
     auto key = platform::parseHotkey(text);
     if (!key) {
@@ -55,6 +62,7 @@ void listenForCaptureKey(Form1 &form) {
         return;
     }
     auto *hotkey = new platform::GlobalHotkey(&form);
+    hotkey->setObjectName(CaptureKeyListener);
     QObject::connect(hotkey, &platform::GlobalHotkey::pressed, &form,
                      [&form] { form.captureRequested(); });
     if (hotkey->grab(*key) != platform::GlobalHotkey::Outcome::Taken)

@@ -47,10 +47,13 @@ TEST_F(Form1Again, TheProgramsOwnCapturesComeAfterTheTrayMenusItems) {
     form.Form_Load();
     const QList<QAction *> items = form.mnuMain->actions();
     const qsizetype exit = items.indexOf(form.mnuExit);
-    ASSERT_EQ(items.size(), exit + 4);
+    ASSERT_EQ(items.size(), exit + 6);
     EXPECT_TRUE(items[exit + 1]->isSeparator());
     EXPECT_EQ(items[exit + 2], form.mnuCaptureLast);
     EXPECT_EQ(items[exit + 3], form.mnuCaptureDelayed);
+    EXPECT_TRUE(items[exit + 4]->isSeparator());
+    EXPECT_EQ(items[exit + 5], form.mnuSettings);
+    EXPECT_EQ(form.mnuSettings->text(), QStringLiteral("Einstellungen…"));
     EXPECT_EQ(form.mnuCaptureLast->text(), QStringLiteral("Letzten Bereich capturen"));
     EXPECT_EQ(form.mnuCaptureDelayed->text(), QStringLiteral("Capture in 3 Sekunden"));
 }
