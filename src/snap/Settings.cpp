@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Keyring.h"
 #include "snap.h"
 
 #include <algorithm>
@@ -157,10 +158,37 @@ QStringList settingNames() {
     return names;
 }
 
+namespace {
+const QString wapPasswordKey = QStringLiteral("wap");
+} // namespace
+
 QString readWapPassword() {
-    const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
-                                                 wapPassword.name.toString());
+    QString password = platform::readKeyringSecret(wapPasswordKey).secret;
+    if (password.isEmpty())
+        password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                       wapPassword.name.toString());
     return password.isEmpty() ? wapPassword.defaultValue.toString() : password;
+}
+
+PasswordPlace writeWapPassword(const QString &password) {
+    const platform::KeyringStatus stored =
+        password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
+                           : platform::writeKeyringSecret(wapPasswordKey, password);
+    if (stored != platform::KeyringStatus::NoStore) {
+        snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             wapPassword.name.toString());
+        return PasswordPlace::Keyring;
+    }
+    if (password.isEmpty())
+        snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             wapPassword.name.toString());
+    else
+        writeText(wapPassword, password);
+    return PasswordPlace::SettingsFile;
+}
+
+bool secretStoreAvailable() {
+    return platform::keyringAvailable(wapPasswordKey);
 }
 
 void writeCaptureWidth(std::int32_t pixels) {

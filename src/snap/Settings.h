@@ -46,7 +46,8 @@ inline constexpr Setting<QStringView> webcamSource{
     "gst-launch line; the default is the first V4L2 camera"};
 inline constexpr Setting<QStringView> wapPassword{
     u"WapPasswort", u"vorbatil",
-    "password of the upload's FTP account, taken as stored; never shown or logged"};
+    "password of the upload's FTP account when no keyring holds it (see below), taken as "
+    "stored; never shown or logged"};
 inline constexpr NumberSetting jpegQuality{
     {u"JpegQualität", 100, "quality of the JPEG files the editor saves and uploads, 1 to 100"},
     1,
@@ -103,8 +104,17 @@ QString readPhoneProfile();
 QString readWebcamSource();
 // Without blanks at its ends.
 QString readCaptureHotkey();
-// As stored, blanks included; the default when absent or empty.
+// The upload's password, as stored, blanks included: the keyring's entry (service "quilma",
+// key "wap") first, then the WapPasswort setting, then the default when both are empty.
 QString readWapPassword();
+// Where writeWapPassword put the password.
+enum class PasswordPlace { Keyring, SettingsFile };
+// Into the keyring when one answers, and then WapPasswort leaves the settings file (so an old
+// one moves into the keyring on the first save); otherwise into WapPasswort, unencrypted. An
+// empty password removes both and the default applies again.
+PasswordPlace writeWapPassword(const QString &password);
+// Whether a keyring answers, so that writeWapPassword would use it.
+bool secretStoreAvailable();
 // Without blanks at their ends; the default when absent or blank.
 QString readShopName();
 QString readShopAddress();
