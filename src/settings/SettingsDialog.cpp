@@ -2,6 +2,7 @@
 
 #include "Autostart.h"
 #include "FtpConnection.h"
+#include "FtpConnectionCheck.h"
 #include "Hotkey.h"
 #include "MessageBox.h"
 #include "PhoneProfiles.h"
@@ -338,7 +339,8 @@ QString SettingsDialog::modeText() const {
     return m_mode->currentIndex() == 1 ? QStringLiteral("active") : QStringLiteral("passive");
 }
 
-bool SettingsDialog::validate() {
+// What is wrong with each field, by its name; fields that are fine are absent or empty.
+QMap<QString, QString> SettingsDialog::problems() const {
     QMap<QString, QString> problems;
     for (QLineEdit *line : {m_host, m_account, m_address, m_password})
         problems[line->objectName()] = lineProblem(line->text());
@@ -392,7 +394,11 @@ bool SettingsDialog::validate() {
     else if (m_webcam->currentText().contains(u'\n'))
         problems[QStringLiteral("webcam")] =
             QStringLiteral("Zeilenumbrüche sind hier nicht erlaubt.");
+    return problems;
+}
 
+bool SettingsDialog::validate() {
+    const QMap<QString, QString> problems = this->problems();
     bool fine = true;
     for (auto it = m_messages.cbegin(); it != m_messages.cend(); ++it) {
         const QString problem = problems.value(it.key());
@@ -427,6 +433,8 @@ void SettingsDialog::accept() {
 
 void SettingsDialog::done(int result) {
     stopPreview();
+    if (m_check)
+        m_check->cancel();
     QDialog::done(result);
 }
 
@@ -454,9 +462,8 @@ bool SettingsDialog::saveUploadTarget(QString *error) {
 bool SettingsDialog::save(QString *error) {
     if (!saveUploadTarget(error))
         return false;
-    if (m_password->text() != m_loaded.value(QStringLiteral("passwort")) &&
-        !upload::writePassword(m_password->text(), error))
-        return false;
+    if (m_password->text() != m_loaded.value(QStringLiteral("passwort")))
+        upload::writePassword(m_password->text());
 
     const auto changed = [this](QLineEdit *line) {
         return line->text().trimmed() != m_loaded.value(line->objectName()).trimmed();
@@ -545,6 +552,43 @@ void SettingsDialog::showPreviewFrame() {
         frame.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
+// The fields as they stand, not as stored: the check runs before OK. The dialog stays usable
+// meanwhile; a second press waits for the first answer.
 void SettingsDialog::testConnection() {
-    m_testResult->setText(QStringLiteral("Die Prüfung der Verbindung fehlt noch."));
+    const QString names[] = {QStringLiteral("server"), QStringLiteral("konto"),
+                             QStringLiteral("passwort"), QStringLiteral("tls")};
+    const QMap<QString, QString> found = problems();
+    bool fine = true;
+    for (const QString &name : names) {
+        setMessage(name, found.value(name));
+        fine = fine && found.value(name).isEmpty();
+    }
+    if (!fine) {
+        m_testResult->setText(QStringLiteral("Erst die markierten Felder berichtigen."));
+        return;
+    }
+    const auto address = platform::ftpAddressFromText(m_host->text().trimmed(), 21);
+    if (!address) {
+        m_testResult->setText(QStringLiteral("Bitte den FTP-Server angeben."));
+        return;
+    }
+    platform::FtpRequest request;
+    request.address = *address;
+    request.account = m_account->text().trimmed();
+    request.password = m_password->text();
+    request.mode = *platform::ftpModeFromText(modeText());
+    if (!m_check) {
+        m_check = new platform::FtpConnectionCheck(this);
+        connect(m_check, &platform::FtpConnectionCheck::finished, this,
+                [this](bool ok, const QString &text) {
+                    m_test->setEnabled(true);
+                    m_testResult->setStyleSheet(ok ? QStringLiteral("color: #006000;")
+                                                   : QStringLiteral("color: #b00000;"));
+                    m_testResult->setText(text);
+                });
+    }
+    m_test->setEnabled(false);
+    m_testResult->setStyleSheet({});
+    m_testResult->setText(QStringLiteral("Verbindung wird geprüft …"));
+    m_check->start(request, {});
 }

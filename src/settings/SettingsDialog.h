@@ -20,8 +20,9 @@ class QTabWidget;
 class QTimer;
 
 namespace platform {
+class FtpConnectionCheck;
 class Webcam;
-}
+} // namespace platform
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -72,6 +73,7 @@ private:
                   const QString &hint, QWidget *extra = nullptr);
     void setMessage(const QString &name, const QString &text);
     QString modeText() const;
+    QMap<QString, QString> problems() const;
     QString chosenSource() const;
 
     QTabWidget *m_pages = nullptr;
@@ -89,6 +91,7 @@ private:
     QLabel *m_uploadProblem = nullptr;
     QPushButton *m_test = nullptr;
     QLabel *m_testResult = nullptr;
+    platform::FtpConnectionCheck *m_check = nullptr;
     // Capture
     QLineEdit *m_width = nullptr;
     QLineEdit *m_height = nullptr;

@@ -1,12 +1,8 @@
 #include "UploadTarget.h"
 
-#include "AtomicFile.h"
 #include "ProgramFiles.h"
+#include "RuntimeError.h"
 #include "Settings.h"
-#include "snap.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace upload {
 
@@ -19,32 +15,31 @@ wap::WapLines readTarget() {
     return path.isEmpty() ? wap::WapLines{} : wap::readWapDefFile(path);
 }
 
-// Up to the last slot in use, one a line.
 bool writeTarget(const wap::WapLines &lines, QString *error) {
-    const QString path = platform::programFileCandidates(QStringLiteral("wap.def")).value(0);
-    std::size_t used = lines.size();
-    while (used > 0 && lines[used - 1].isEmpty())
-        --used;
-    QByteArray text;
-    for (std::size_t i = 0; i < used; ++i)
-        text += lines[i].toUtf8() + '\n';
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return platform::writeFileAtomically(path, text, error);
+    try {
+        wap::writeWapDefFile(wap::userWapDefPath(), lines);
+        return true;
+    } catch (const platform::RuntimeError &e) {
+        if (error)
+            *error = e.Details.isEmpty() ? e.Description : e.Description + u'\n' + e.Details;
+        return false;
+    }
 }
 
 QString readPassword() {
     return settings::readWapPassword();
 }
 
-bool writePassword(const QString &password, QString *) {
-    snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
-                         settings::wapPassword.name.toString(), password);
-    return true;
+void writePassword(const QString &password) {
+    settings::writeWapPassword(password);
 }
 
 QString passwordPlaceText() {
-    return QStringLiteral(
-        "Das Passwort wird unverschlüsselt in der Einstellungsdatei gespeichert.");
+    return settings::secretStoreAvailable()
+               ? QStringLiteral("Das Passwort wird im Schlüsselbund der Arbeitsumgebung "
+                                "gespeichert.")
+               : QStringLiteral("Ohne Schlüsselbund der Arbeitsumgebung wird das Passwort "
+                                "unverschlüsselt in der Einstellungsdatei gespeichert.");
 }
 
 } // namespace upload

@@ -12,11 +12,13 @@ namespace upload {
 QString targetPath();
 // Its lines; none when there is no file. Throws platform::RuntimeError for a damaged one.
 wap::WapLines readTarget();
-// Writes the user's own wap.def atomically (the first place the upload looks).
+// Writes the user's own wap.def atomically (the first place the upload looks); false with a
+// German message.
 bool writeTarget(const wap::WapLines &lines, QString *error);
 
 QString readPassword();
-bool writePassword(const QString &password, QString *error);
+// In the desktop's keyring when one answers, else in the settings file.
+void writePassword(const QString &password);
 // Where the password is kept, as the dialog says it under the field.
 QString passwordPlaceText();
 

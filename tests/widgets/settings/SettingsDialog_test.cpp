@@ -1,5 +1,7 @@
 #include "../TemporaryConfigHome.h"
 
+#include "FtpServer.h"
+
 #include "Autostart.h"
 #include "Hotkey.h"
 #include "ProgramFiles.h"
@@ -305,4 +307,54 @@ TEST_F(Settings, TheWebcamPageShowsTheChosenSourceAndStopsWhenLeft) {
     const QString told = dialog.findChild<QLabel *>(QStringLiteral("vorschauMeldung"))->text();
     EXPECT_TRUE(told.startsWith(QStringLiteral("Keine Vorschau"))) << told.toStdString();
     EXPECT_FALSE(dialog.previewRunning());
+}
+
+TEST_F(Settings, VerbindungTestenAnswersBesideTheButtonWhileTheDialogStaysUsable) {
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    struct Case {
+        const char *account;
+        const char *password;
+        bool ok;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"user", "pass", true, "Verbindung in Ordnung"},
+        {"user", "Geheim-4711", false, "Anmeldung abgelehnt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.password);
+        SettingsDialog dialog;
+        dialog.show();
+        line(dialog, "server")->setText(server.host());
+        line(dialog, "konto")->setText(QString::fromUtf8(c.account));
+        line(dialog, "passwort")->setText(QString::fromUtf8(c.password));
+        auto *button = dialog.findChild<QPushButton *>(QStringLiteral("verbindungTesten"));
+        auto *result = dialog.findChild<QLabel *>(QStringLiteral("testErgebnis"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        // The check runs on its own; the dialog takes typing meanwhile.
+        EXPECT_FALSE(button->isEnabled());
+        line(dialog, "adresse")->clear();
+        QTest::keyClicks(line(dialog, "adresse"), QStringLiteral("http://x.example/"));
+        EXPECT_EQ(line(dialog, "adresse")->text(), QStringLiteral("http://x.example/"));
+        const QDeadlineTimer deadline(20000);
+        while (!button->isEnabled() && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_TRUE(result->text().contains(QString::fromUtf8(c.told)))
+            << result->text().toStdString();
+        EXPECT_FALSE(result->text().contains(QString::fromUtf8(c.password)));
+        EXPECT_TRUE(button->isEnabled());
+    }
+    // Nothing was written by the checks.
+    EXPECT_TRUE(QDir(server.root()).isEmpty());
+
+    // A wrong field is named instead of trying.
+    SettingsDialog dialog;
+    line(dialog, "server")->setText(QStringLiteral("127.0.0.1:99999"));
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("verbindungTesten")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(dialog.message(QStringLiteral("server")).isEmpty());
+    EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("testErgebnis"))
+                    ->text()
+                    .startsWith(QStringLiteral("Erst")));
 }
