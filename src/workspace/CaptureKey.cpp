@@ -13,9 +13,8 @@
 QString captureKeyTakenText(const QString &keyName) {
     return QStringLiteral(
                "Die Tastenkombination %1 für „Capture“ ist schon von einem anderen Programm "
-               "belegt.\n\nEine andere (oder „aus“) legen Sie mit dem Wert „Tastenkürzel“ in "
-               "~/.config/quilma/registry.reg fest (siehe Hilfe, „Einstellungen und "
-               "Dateien“); sie gilt nach dem nächsten Start von Quilma.")
+               "belegt.\n\nEine andere (oder „aus“) wählen Sie unter „Einstellungen…“ auf "
+               "der Seite „Aufnahme“; sie gilt sofort.")
         .arg(keyName);
 }
 

@@ -85,6 +85,7 @@ TEST(CommandLine, TheHelpNamesEveryOption) {
     EXPECT_TRUE(help.contains(QStringLiteral("--last")));
     EXPECT_TRUE(help.contains(QStringLiteral("--delay")));
     EXPECT_TRUE(help.contains(QStringLiteral("--capture")));
+    EXPECT_TRUE(help.contains(QStringLiteral("--settings")));
     EXPECT_TRUE(help.contains(QStringLiteral("--help")));
     EXPECT_TRUE(help.contains(QStringLiteral("--version")));
 }
