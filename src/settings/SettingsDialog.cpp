@@ -152,6 +152,7 @@ void SettingsDialog::buildUploadPage() {
     auto *page = new QWidget;
     new QVBoxLayout(page);
     m_uploadProblem = new QLabel(page);
+    m_uploadProblem->setObjectName(QStringLiteral("wapMeldung"));
     m_uploadProblem->setWordWrap(true);
     m_uploadProblem->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_uploadProblem->hide();
@@ -279,15 +280,14 @@ void SettingsDialog::load() {
         m_wapLines = upload::readTarget();
         m_wapReadable = true;
     } catch (const platform::RuntimeError &e) {
+        // A damaged file stays as it is unless the user fills the fields anew.
         m_wapLines = {};
-        m_wapReadable = upload::targetPath().isEmpty();
-        if (!m_wapReadable) {
-            m_uploadProblem->setText(
-                QStringLiteral("wap.def lässt sich nicht lesen (%1); mit OK wird sie neu "
-                               "geschrieben, sobald Sie hier etwas ändern.")
-                    .arg(e.Description));
-            m_uploadProblem->show();
-        }
+        m_wapReadable = false;
+        m_uploadProblem->setText(QStringLiteral("wap.def lässt sich nicht lesen (%1); mit OK "
+                                                "wird sie neu geschrieben, sobald Sie hier "
+                                                "etwas ändern.")
+                                     .arg(e.Description));
+        m_uploadProblem->show();
     }
     m_host->setText(m_wapLines[wap::Host]);
     m_account->setText(m_wapLines[wap::Account]);

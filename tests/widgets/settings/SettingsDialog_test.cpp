@@ -272,6 +272,29 @@ TEST_F(Settings, WithoutWapDefNothingIsNeededAndNothingWritten) {
     EXPECT_FALSE(QFile::exists(m_wap));
 }
 
+TEST_F(Settings, ADamagedWapDefIsToldAndReplacedOnlyWhenTheFieldsChange) {
+    putFile(m_wap, QByteArray("zeile\n").repeated(12));
+    const QByteArray damaged = contents(m_wap);
+    {
+        SettingsDialog dialog;
+        auto *told = dialog.findChild<QLabel *>(QStringLiteral("wapMeldung"));
+        ASSERT_NE(told, nullptr);
+        EXPECT_TRUE(told->isVisibleTo(&dialog));
+        EXPECT_TRUE(told->text().startsWith(QStringLiteral("wap.def lässt sich nicht lesen")));
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(contents(m_wap), damaged);
+    SettingsDialog dialog;
+    line(dialog, "server")->setText(QStringLiteral("ftp.example.de"));
+    line(dialog, "konto")->setText(QStringLiteral("anna"));
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const wap::WapLines lines = wap::readWapDefFile(m_wap);
+    EXPECT_EQ(lines[wap::Host], QStringLiteral("ftp.example.de"));
+    EXPECT_EQ(lines[wap::Account], QStringLiteral("anna"));
+}
+
 TEST_F(Settings, TheWebcamPageShowsTheChosenSourceAndStopsWhenLeft) {
     SettingsDialog dialog;
     combo(dialog, "webcam")
