@@ -3,6 +3,7 @@
 #include "FontWarmUp.h"
 #include "Form1.h"
 #include "ProgramStyle.h"
+#include "Settings.h"
 #include "SingleInstance.h"
 #include "StoreProblemBoxes.h"
 #include "TerminationSignals.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const bool capture = line.action == CommandLine::Action::Capture;
+    const bool openSettings = line.action == CommandLine::Action::Settings;
 
     // Handed to the running instance before any toolkit start-up: a capture key shows the
     // frozen screen sooner.
@@ -46,6 +48,8 @@ int main(int argc, char **argv) {
         request = platform::SingleInstance::CaptureRequest;
         if (const QString options = captureOptions(line); !options.isEmpty())
             request += ' ' + options.toUtf8();
+    } else if (openSettings) {
+        request = platform::SingleInstance::SettingsRequest;
     }
     switch (instance.start(request)) {
     case platform::SingleInstance::Outcome::Delivered:
@@ -103,6 +107,8 @@ int main(int argc, char **argv) {
                          const QByteArray &capture = platform::SingleInstance::CaptureRequest;
                          if (request == platform::SingleInstance::ShowRequest) {
                              form.mnuShow_Click();
+                         } else if (request == platform::SingleInstance::SettingsRequest) {
+                             QTimer::singleShot(0, &form, [&form] { form.mnuSettings_Click(); });
                          } else if (request == capture || request.startsWith(capture + ' ')) {
                              const CommandLine asked =
                                  captureFromOptions(QString::fromUtf8(request.mid(capture.size())));
@@ -117,8 +123,14 @@ int main(int argc, char **argv) {
     instance.acceptRequests();
     listenForCaptureKey(form);
     loaded = &form;
-    if (endWhenLoaded)
+    if (endWhenLoaded) {
         form.mnuExit_Click();
+        return QApplication::exec();
+    }
+    if (settings::readShowAtStart())
+        form.mnuShow_Click();
+    if (openSettings)
+        QTimer::singleShot(0, &form, [&form] { form.mnuSettings_Click(); });
     else if (capture)
         QTimer::singleShot(0, &form,
                            [&form, line] { form.captureRequested(line.last, line.delaySeconds); });

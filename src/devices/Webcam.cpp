@@ -5,6 +5,21 @@
 
 namespace platform {
 
+QList<WebcamDevice> listWebcams(QString *reason) {
+    QString why;
+    auto *list = reinterpret_cast<ListWebcams *>(moduleEntry(WebcamModule, WebcamListEntry, &why));
+    QStringList names, sources;
+    if (!list || !list(&names, &sources, &why)) {
+        if (reason)
+            *reason = why;
+        return {};
+    }
+    QList<WebcamDevice> devices;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        devices.append({names[i], sources[i]});
+    return devices;
+}
+
 Webcam::Webcam() = default;
 
 Webcam::~Webcam() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,15 @@ class WebcamFeed;
 // camera, "v4l2src") to an app sink, the frames converted to Format_RGB32 on the way.
 // GStreamer is loaded and initialised on the first start, not before: most runs never use a
 // camera.
+// A camera the desktop knows: its name and the source description for Webcam::start.
+struct WebcamDevice {
+    QString name;
+    QString source;
+};
+// The video sources GStreamer's device monitor lists now; empty, with the reason, when it
+// cannot run.
+QList<WebcamDevice> listWebcams(QString *reason = nullptr);
+
 class Webcam {
 public:
     Webcam();

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -16,7 +17,11 @@ public:
 
 // The module's entry: a running feed from the source description, or null with the reason.
 using StartWebcamFeed = WebcamFeed *(const QString &source, QString *reason);
+// The cameras present: their names and the source descriptions that open them; false with
+// the reason when GStreamer cannot start.
+using ListWebcams = bool(QStringList *names, QStringList *sources, QString *reason);
 constexpr const char *WebcamModule = "webcam";
+constexpr const char *WebcamListEntry = "quilma_list_webcams";
 constexpr const char *WebcamFeedEntry = "quilma_start_webcam_feed";
 
 } // namespace platform

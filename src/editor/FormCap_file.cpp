@@ -28,6 +28,9 @@ QString askSaveName(QWidget *owner, const QString &pattern, const QString &title
     CD_File::FileName = pattern;
     CD_File::DialogTitle = title;
     CD_File::Filter = filter;
+    // The folder chosen in the settings, while it is there; else the last one.
+    const QString folder = settings::readSaveFolder();
+    CD_File::InitDir = QFileInfo(folder).isDir() ? folder : QString();
     try {
         CD_File::ShowSave();
     } catch (const platform::RuntimeError &error) {

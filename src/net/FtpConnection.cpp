@@ -50,6 +50,18 @@ std::optional<FtpAddress> ftpAddressFromText(const QString &text, int port) {
     return FtpAddress{host, port};
 }
 
+std::unique_ptr<FtpTransport> createFtpTransport() {
+    QString reason;
+    auto *create =
+        reinterpret_cast<CreateFtpTransport *>(moduleEntry(FtpModule, FtpTransportEntry, &reason));
+    if (!create)
+        throw FtpError(QStringLiteral("Das FTP-Modul fehlt."), FtpError::Kind::Failed, reason);
+    std::unique_ptr<FtpTransport> transport(create());
+    if (!transport)
+        throw FtpError(QStringLiteral("Die FTP-Verbindung kann nicht angelegt werden."));
+    return transport;
+}
+
 FtpConnection::FtpConnection() = default;
 
 FtpConnection::~FtpConnection() = default;
@@ -62,14 +74,7 @@ void FtpConnection::CONNECT(const QString &host, std::int16_t port, const QStrin
         throw FtpError(host.trimmed().isEmpty()
                            ? QStringLiteral("Kein FTP-Server angegeben.")
                            : QStringLiteral("„%1“ ist keine gültige FTP-Serveradresse.").arg(host));
-    QString reason;
-    auto *create =
-        reinterpret_cast<CreateFtpTransport *>(moduleEntry(FtpModule, FtpTransportEntry, &reason));
-    if (!create)
-        throw FtpError(QStringLiteral("Das FTP-Modul fehlt."), FtpError::Kind::Failed, reason);
-    m_transport.reset(create());
-    if (!m_transport)
-        throw FtpError(QStringLiteral("Die FTP-Verbindung kann nicht angelegt werden."));
+    m_transport = createFtpTransport();
     m_request.address = *address;
     m_request.account = account;
     m_request.password = password;

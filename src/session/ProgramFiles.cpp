@@ -8,11 +8,15 @@
 
 namespace platform {
 
+QString userProgramFile(const QString &name) {
+    const QString userStore = registry::storeFile(registry::HKEY_CURRENT_USER);
+    return userStore.isEmpty() ? QString() : QFileInfo(userStore).path() + u'/' + name;
+}
+
 QStringList programFileCandidates(const QString &name) {
     QStringList candidates;
-    const QString userStore = registry::storeFile(registry::HKEY_CURRENT_USER);
-    if (!userStore.isEmpty())
-        candidates << QFileInfo(userStore).path() + u'/' + name;
+    if (const QString user = userProgramFile(name); !user.isEmpty())
+        candidates << user;
     if (QCoreApplication::instance()) {
         const QString program = QCoreApplication::applicationDirPath();
         candidates << program + u'/' + name;

@@ -9,6 +9,9 @@ namespace platform {
 // is looked for, in order: the user's config folder ($XDG_CONFIG_HOME/quilma), the folder of
 // the executable, the installed data folder. The user's copy wins over the shipped one.
 QStringList programFileCandidates(const QString &name);
+// The first of them, the user's own copy, which the program's settings dialogs write; empty
+// when neither XDG_CONFIG_HOME nor HOME names a folder.
+QString userProgramFile(const QString &name);
 // The first candidate that exists as a file; empty when there is none.
 QString findProgramFile(const QString &name);
 

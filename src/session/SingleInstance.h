@@ -29,6 +29,8 @@ public:
     static inline const QByteArray ShowRequest = "show";
     // The tray's "Capture", asked for by a desktop shortcut.
     static inline const QByteArray CaptureRequest = "capture";
+    // The settings dialog, asked for by `quilma --settings`.
+    static inline const QByteArray SettingsRequest = "settings";
 
     // name: file name of the lock and socket in the runtime folder.
     explicit SingleInstance(const QString &name, QObject *parent = nullptr);

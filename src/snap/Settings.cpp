@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Keyring.h"
 #include "snap.h"
 
 #include <algorithm>
@@ -151,15 +152,43 @@ QStringList settingNames() {
     for (const QStringView name :
          {captureWidth.name, captureHeight.name, captureHelp.name, loupe.name, phoneProfile.name,
           webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
-          shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name})
+          shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name, saveFolder.name,
+          showAtStart.name})
         names << name.toString();
     return names;
 }
 
+namespace {
+const QString wapPasswordKey = QStringLiteral("wap");
+} // namespace
+
 QString readWapPassword() {
-    const QString password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
-                                                 wapPassword.name.toString());
+    QString password = platform::readKeyringSecret(wapPasswordKey).secret;
+    if (password.isEmpty())
+        password = snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                                       wapPassword.name.toString());
     return password.isEmpty() ? wapPassword.defaultValue.toString() : password;
+}
+
+PasswordPlace writeWapPassword(const QString &password) {
+    const platform::KeyringStatus stored =
+        password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
+                           : platform::writeKeyringSecret(wapPasswordKey, password);
+    if (stored != platform::KeyringStatus::NoStore) {
+        snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             wapPassword.name.toString());
+        return PasswordPlace::Keyring;
+    }
+    if (password.isEmpty())
+        snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             wapPassword.name.toString());
+    else
+        writeText(wapPassword, password);
+    return PasswordPlace::SettingsFile;
+}
+
+bool secretStoreAvailable() {
+    return platform::keyringAvailable(wapPasswordKey);
 }
 
 void writeCaptureWidth(std::int32_t pixels) {
@@ -192,6 +221,35 @@ void writeLastFrame(const QRect &frame) {
                              .arg(frame.y())
                              .arg(frame.width())
                              .arg(frame.height()));
+}
+
+QString readSaveFolder() {
+    return snap::ReadRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                               saveFolder.name.toString());
+}
+
+bool readShowAtStart() {
+    return readTruth(showAtStart);
+}
+
+void writeJpegQuality(std::int32_t quality) {
+    writeText(jpegQuality, QString::number(quality));
+}
+
+void writeWebcamSource(const QString &source) {
+    writeText(webcamSource, source);
+}
+
+void writeCaptureHotkey(const QString &text) {
+    writeText(captureHotkey, text);
+}
+
+void writeSaveFolder(const QString &folder) {
+    writeText(saveFolder, folder);
+}
+
+void writeShowAtStart(bool on) {
+    writeTruth(showAtStart, on);
 }
 
 } // namespace settings

@@ -46,7 +46,8 @@ inline constexpr Setting<QStringView> webcamSource{
     "gst-launch line; the default is the first V4L2 camera"};
 inline constexpr Setting<QStringView> wapPassword{
     u"WapPasswort", u"vorbatil",
-    "password of the upload's FTP account, taken as stored; never shown or logged"};
+    "password of the upload's FTP account when no keyring holds it (see below), taken as "
+    "stored; never shown or logged"};
 inline constexpr NumberSetting jpegQuality{
     {u"JpegQualität", 100, "quality of the JPEG files the editor saves and uploads, 1 to 100"},
     1,
@@ -75,6 +76,14 @@ inline constexpr Setting<QStringView> shopPage{
     u"ShopSeite", u"https://www.example.com/",
     "page a click on the banner opens; only http and https addresses are opened"};
 
+// Set in the settings dialog.
+inline constexpr Setting<QStringView> saveFolder{
+    u"Speicherordner", u"",
+    "folder where the editor's save dialogs open; empty: the folder of the last file chosen"};
+inline constexpr Setting<bool> showAtStart{
+    u"Hauptfenster", false,
+    "main window shown at start-up instead of only the tray icon: \"-1\" on, \"0\" off"};
+
 // The names of every setting above, in the table's order; the README documents each.
 QStringList settingNames();
 
@@ -95,8 +104,17 @@ QString readPhoneProfile();
 QString readWebcamSource();
 // Without blanks at its ends.
 QString readCaptureHotkey();
-// As stored, blanks included; the default when absent or empty.
+// The upload's password, as stored, blanks included: the keyring's entry (service "quilma",
+// key "wap") first, then the WapPasswort setting, then the default when both are empty.
 QString readWapPassword();
+// Where writeWapPassword put the password.
+enum class PasswordPlace { Keyring, SettingsFile };
+// Into the keyring when one answers, and then WapPasswort leaves the settings file (so an old
+// one moves into the keyring on the first save); otherwise into WapPasswort, unencrypted. An
+// empty password removes both and the default applies again.
+PasswordPlace writeWapPassword(const QString &password);
+// Whether a keyring answers, so that writeWapPassword would use it.
+bool secretStoreAvailable();
 // Without blanks at their ends; the default when absent or blank.
 QString readShopName();
 QString readShopAddress();
@@ -112,5 +130,15 @@ void writeLoupe(bool on);
 void writePhoneProfile(const QString &name);
 void writeLastFolder(const QString &folder);
 void writeLastFrame(const QRect &frame);
+
+// Written by the settings dialog.
+// Blanks at the ends are kept, as with the last folder.
+QString readSaveFolder();
+bool readShowAtStart();
+void writeJpegQuality(std::int32_t quality);
+void writeWebcamSource(const QString &source);
+void writeCaptureHotkey(const QString &text);
+void writeSaveFolder(const QString &folder);
+void writeShowAtStart(bool on);
 
 } // namespace settings

@@ -22,6 +22,8 @@ QString QueryRegValue(std::uint32_t key, const QString &name);
 // Stores the text as a string value without a terminating NUL. Failures are silent.
 void WriteRegString(std::uint32_t hive, const QString &path, const QString &name,
                     const QString &value);
+// Removes the value; nothing happens when there is none. Failures are silent.
+void DeleteRegValue(std::uint32_t hive, const QString &path, const QString &name);
 
 // Capture size in screen pixels (default 128 × 128).
 inline std::int32_t CaptureWidth = 128;

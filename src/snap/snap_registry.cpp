@@ -49,4 +49,12 @@ void WriteRegString(std::uint32_t hive, const QString &path, const QString &name
     registry::closeKey(key);
 }
 
+void DeleteRegValue(std::uint32_t hive, const QString &path, const QString &name) {
+    registry::HKEY key = 0;
+    if (registry::openKey(hive, path, &key) != registry::Status::Success)
+        return;
+    registry::deleteValue(key, name);
+    registry::closeKey(key);
+}
+
 } // namespace snap

@@ -131,6 +131,19 @@ Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *d
     });
 }
 
+Status deleteValue(HKEY key, const QString &name) {
+    auto open = resolve(key);
+    if (!open)
+        return Status::InvalidHandle;
+    if (open->hive != HKEY_CURRENT_USER)
+        return Status::AccessDenied;
+    return modifyUserStore([&](Hive &hive, bool &changed) {
+        const int stored = findKey(hive, open->path);
+        changed = stored >= 0 && removeValue(hive, stored, name);
+        return changed ? Status::Success : Status::NotFound;
+    });
+}
+
 Status closeKey(HKEY key) {
     if (key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
         return Status::Success;

@@ -61,6 +61,8 @@ Status queryValue(HKEY key, const QString &name, std::uint32_t *type, void *data
 // more than MaxValueSize bytes or a name above MaxValueName characters are refused.
 Status setValue(HKEY key, const QString &name, std::uint32_t type, const void *data,
                 std::uint32_t size);
+// Removes the value `name` of the key; NotFound when it has none.
+Status deleteValue(HKEY key, const QString &name);
 // Releases a handle. Closing a hive does nothing.
 Status closeKey(HKEY key);
 

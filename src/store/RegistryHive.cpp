@@ -201,4 +201,30 @@ void storeValue(Hive &hive, int key, QStringView name, std::uint32_t type, QByte
     addValue(hive, key, nameSpan, type, dataSpan);
 }
 
+// The indexes cannot forget an entry, so the hive is built again without it; values are
+// removed seldom enough (a secret moving to the keyring) for that to cost nothing noticeable.
+bool removeValue(Hive &hive, int key, QStringView name) {
+    const Value *gone = findValue(hive, key, name);
+    if (!gone)
+        return false;
+    Hive rebuilt;
+    std::vector<QString> paths(hive.keys.size());
+    std::vector<int> moved(hive.keys.size(), 0);
+    for (std::size_t k = 1; k < hive.keys.size(); ++k) {
+        const Key &old = hive.keys[k];
+        paths[k] = paths[size_t(old.parent)] + u'\\' + nameOf(hive, old.name).toString();
+        moved[k] = ensureKey(rebuilt, paths[k]);
+    }
+    for (std::size_t k = 0; k < hive.keys.size(); ++k)
+        for (int v = hive.keys[k].firstValue; v >= 0; v = hive.values[size_t(v)].next) {
+            const Value &value = hive.values[size_t(v)];
+            if (&value != gone)
+                storeValue(rebuilt, moved[k], nameOf(hive, value.name), value.type,
+                           valueData(hive, value));
+        }
+    rebuilt.pathSteps = hive.pathSteps;
+    hive = std::move(rebuilt);
+    return true;
+}
+
 } // namespace platform::registry

@@ -95,6 +95,9 @@ QByteArrayView valueData(const Hive &hive, const Value &value);
 int ensureKey(Hive &hive, QStringView path);
 // Adds the value or replaces the one of that name, which keeps its spelling.
 void storeValue(Hive &hive, int key, QStringView name, std::uint32_t type, QByteArrayView data);
+// Drops the key's value of that name, keeping every other key and value in its order; false
+// when there is none.
+bool removeValue(Hive &hive, int key, QStringView name);
 
 // For the text form: a name kept in the hive.
 QStringView nameOf(const Hive &hive, Span span);

@@ -13,17 +13,19 @@
 QString captureKeyTakenText(const QString &keyName) {
     return QStringLiteral(
                "Die Tastenkombination %1 für „Capture“ ist schon von einem anderen Programm "
-               "belegt.\n\nEine andere (oder „aus“) legen Sie mit dem Wert „Tastenkürzel“ in "
-               "~/.config/quilma/registry.reg fest (siehe Hilfe, „Einstellungen und "
-               "Dateien“); sie gilt nach dem nächsten Start von Quilma.")
+               "belegt.\n\nEine andere (oder „aus“) wählen Sie unter „Einstellungen…“ auf "
+               "der Seite „Aufnahme“; sie gilt sofort.")
         .arg(keyName);
 }
 
 namespace {
 
+const QString CaptureKeyListener = QStringLiteral("captureKey");
+
 // A Wayland desktop lets no program take keys itself; its portal may bind one for it.
 void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
     auto *shortcut = new platform::PortalShortcut(&form);
+    shortcut->setObjectName(CaptureKeyListener);
     QObject::connect(shortcut, &platform::PortalShortcut::activated, &form,
                      [&form] { form.captureRequested(); });
     const auto hint = [] {
@@ -40,6 +42,10 @@ void listenThroughPortal(Form1 &form, const platform::Hotkey &key) {
 } // namespace
 
 void listenForCaptureKey(Form1 &form) {
+    // A changed setting takes the place of the combination taken before.
+    for (QObject *old :
+         form.findChildren<QObject *>(CaptureKeyListener, Qt::FindDirectChildrenOnly))
+        delete old;
     const QString text = settings::readCaptureHotkey();
     auto key = platform::parseHotkey(text);
     if (!key) {
@@ -55,6 +61,7 @@ void listenForCaptureKey(Form1 &form) {
         return;
     }
     auto *hotkey = new platform::GlobalHotkey(&form);
+    hotkey->setObjectName(CaptureKeyListener);
     QObject::connect(hotkey, &platform::GlobalHotkey::pressed, &form,
                      [&form] { form.captureRequested(); });
     if (hotkey->grab(*key) != platform::GlobalHotkey::Outcome::Taken)

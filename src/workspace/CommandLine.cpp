@@ -6,6 +6,8 @@ CommandLine parseCommandLine(const QStringList &arguments) {
         return {CommandLine::Action::Help, {}};
     if (arguments == QStringList{QStringLiteral("--version")})
         return {CommandLine::Action::Version, {}};
+    if (arguments == QStringList{QStringLiteral("--settings")})
+        return {CommandLine::Action::Settings, {}};
     CommandLine line;
     bool delayGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -48,7 +50,7 @@ CommandLine captureFromOptions(const QString &options) {
 
 QString commandLineHelp() {
     return QStringLiteral(
-        "Aufruf: quilma [--capture [--last] [--delay N] | --help | --version]\n"
+        "Aufruf: quilma [--capture [--last] [--delay N] | --settings | --help | --version]\n"
         "\n"
         "Quilma nimmt Bildschirmausschnitte in der Displaygröße eines Handys auf. Es lebt im\n"
         "Infobereich der Kontrollleiste; ein zweiter Start zeigt das laufende Programm.\n"
@@ -60,6 +62,8 @@ QString commandLineHelp() {
         "             Auswahl, gleich in den Editor.\n"
         "  --delay N  wartet mit --capture erst N Sekunden (0 bis 3600); ein Menü oder\n"
         "             Tooltip, das bis dahin offen ist, kommt mit aufs Bild.\n"
+        "  --settings öffnet die Einstellungen; läuft Quilma noch nicht, wird es zuerst\n"
+        "             gestartet.\n"
         "  --help     zeigt diese Hilfe.\n"
         "  --version  zeigt die Version.\n");
 }

@@ -6,11 +6,12 @@
 // What the program was started for.
 struct CommandLine {
     enum class Action {
-        Start,   // live in the tray, or show the running program
-        Capture, // the tray's "Capture", in the running program or a new one
-        Help,    // print the options and end
-        Version, // print the version and end
-        Invalid  // an unknown option or too many: print it and the options, end with an error
+        Start,    // live in the tray, or show the running program
+        Capture,  // the tray's "Capture", in the running program or a new one
+        Settings, // the settings dialog, in the running program or a new one
+        Help,     // print the options and end
+        Version,  // print the version and end
+        Invalid   // an unknown option or too many: print it and the options, end with an error
     };
     Action action = Action::Start;
     QString offending; // the argument that made it Invalid

@@ -139,6 +139,9 @@ void Form1::buildMenus() {
     m_groesse = mh_opt->addAction(QStringLiteral("&Capturegröße"), this, &Form1::m_groesse_Click);
     m_zhilfe = mh_opt->addAction(QStringLiteral("Capture/&Zoomhilfe"));
     m_zhilfe->setCheckable(true);
+    mh_opt->addSeparator();
+    m_einstellungen =
+        mh_opt->addAction(QStringLiteral("&Einstellungen…"), this, &Form1::m_einstellungen_Click);
 
     buildHelpMenu();
 
@@ -159,6 +162,9 @@ void Form1::buildMenus() {
                                         &Form1::mnuCaptureLast_Click);
     mnuCaptureDelayed = mnuMain->addAction(QStringLiteral("Capture in 3 Sekunden"), this,
                                            &Form1::mnuCaptureDelayed_Click);
+    mnuMain->addSeparator();
+    mnuSettings =
+        mnuMain->addAction(QStringLiteral("Einstellungen…"), this, &Form1::mnuSettings_Click);
 }
 
 void Form1::buildTray() {

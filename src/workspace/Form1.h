@@ -4,6 +4,7 @@
 #include "PictureArea.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,7 @@ class cDIBSection;
 class PictureBox;
 class chameleonButton;
 class QAction;
+class QDialog;
 class QFrame;
 class QImage;
 class QLabel;
@@ -137,6 +139,13 @@ public:
     QAction *mnuExit = nullptr;
     QAction *mnuCaptureLast = nullptr;
     QAction *mnuCaptureDelayed = nullptr;
+    QAction *m_einstellungen = nullptr;
+    QAction *mnuSettings = nullptr;
+
+    // The settings dialog; what changes there applies at once. From the tray, and from
+    // `quilma --settings`, it stands on its own while the window is hidden.
+    void m_einstellungen_Click();
+    void mnuSettings_Click();
 
     // Capture help on or off, as "Capture/&Zoomhilfe" toggles it; stores the new state.
     void m_zhilfe_Click();
@@ -225,6 +234,8 @@ private:
     bool m_countdownLast = false;
     std::unique_ptr<platform::Webcam> m_webcam;
     bool m_unloaded = false;
+    QPointer<QDialog> m_settings;
+    void openSettings(QWidget *owner);
 
     // The unzoomed picture of picsav as a buffer, kept while picsav's picture is the same,
     // and the last zoomed copy, kept for a later zoom to the same size. PicBuffer is one of them.

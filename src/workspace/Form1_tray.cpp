@@ -1,8 +1,10 @@
 #include "Form1.h"
 
+#include "CaptureKey.h"
 #include "Countdown.h"
 #include "FormCap.h"
 #include "HelpWindow.h"
+#include "SettingsDialog.h"
 #include "frmAbout.h"
 #include "frmFullScr.h"
 
@@ -53,4 +55,30 @@ void Form1::captureRequested(bool last, int delaySeconds) {
         mnuCaptureLast_Click();
     else
         mnuCapture_Click();
+}
+
+void Form1::m_einstellungen_Click() {
+    openSettings(this);
+}
+
+void Form1::mnuSettings_Click() {
+    openSettings(isVisible() ? this : nullptr);
+}
+
+// One dialog at a time: a second request brings the open one forward.
+void Form1::openSettings(QWidget *owner) {
+    if (m_settings) {
+        m_settings->raise();
+        m_settings->activateWindow();
+        return;
+    }
+    auto *dialog = new SettingsDialog(owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_settings = dialog;
+    connect(dialog, &SettingsDialog::captureSizeChanged, this, [this] { sizeCaptureFrame(); });
+    connect(dialog, &SettingsDialog::captureKeyChanged, this,
+            [this] { listenForCaptureKey(*this); });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }

@@ -36,7 +36,7 @@ eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
 xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
     fail "the tray menu did not open"
-xdotool key Up Up Up Up Return # "Capture", above "Beenden"
+xdotool key Up Up Up Up Up Return # "Capture", above "Beenden"
 
 # The selection window covers the screen; the frame starts near the top-left corner.
 xs_wait '[ -n "$(xs_selection_window)" ]' 5 || fail "the selection window did not appear"

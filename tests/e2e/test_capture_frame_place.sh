@@ -10,7 +10,7 @@ BUILD=${1:?build directory}
 
 convert -size 700x700 xc: +noise Random -depth 8 "PNG24:$XS_DIR/noise.png"
 start_quilma
-tray_menu Up Up Up Up Up Return # "Programm öffnen"
+tray_menu Up Up Up Up Up Up Return # "Programm öffnen"
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
 MAIN=$(main_window)
 xclip -selection clipboard -t image/png -i "$XS_DIR/noise.png"

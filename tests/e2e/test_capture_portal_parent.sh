@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; cat "$XS_DIR/quilma.out" "$XS_DIR/portal.out" >&2;
 xs_noise_picture "$XS_DIR/portal.png"
 start_fake_portal "$XS_DIR/portal.png"
 start_quilma
-tray_menu Up Up Up Up Up Return # "Programm öffnen"
+tray_menu Up Up Up Up Up Up Return # "Programm öffnen"
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
 MAIN=$(main_window)
 xdotool windowactivate --sync "$MAIN" 2>/dev/null || true

@@ -19,7 +19,7 @@ start_fake_portal "$XS_DIR/portal.png" 600000,3000
 start_quilma
 { xdotool search --name '^Quilma$' 2>/dev/null || true; echo none; } >"$XS_DIR/before"
 
-tray_menu Up Up Up Up Return # "Capture"
+tray_menu Up Up Up Up Up Return # "Capture"
 xs_wait '[ "$(portal_requests)" = 1 ]' 10 || fail "the portal was not asked"
 xs_wait '[ -n "$(hint_window)" ]' 10 || fail "no hint while the portal keeps silent"
 HINT=$(hint_window)
@@ -33,7 +33,7 @@ xs_wait 'grep -q "abgebrochen" "$XS_DIR/quilma.out"' 5 ||
 [ -z "$(hint_window)" ] || fail "a message box followed the given-up capture"
 kill -0 "$QUILMA_PID" || fail "the program ended"
 
-tray_menu Up Up Up Up Return # "Capture" again
+tray_menu Up Up Up Up Up Return # "Capture" again
 xs_wait '[ "$(portal_requests)" = 2 ]' 10 || fail "the portal was not asked again"
 xs_wait '[ -n "$(hint_window)" ]' 10 || fail "no hint while the portal takes its time"
 xs_wait '[ -z "$(hint_window)" ]' 15 || fail "the hint stayed after the portal answered"

@@ -49,7 +49,7 @@ xclip -selection clipboard -t image/png -o >"$XS_DIR/copied.png"
 [ "$(identify -format '%wx%h' "$XS_DIR/copied.png")" = "128x128" ] || fail "the copy is no 128 x 128 PNG"
 owner=$(selection_owner CLIPBOARD)
 
-tray_menu Up Up Up Return # "Beenden"
+tray_menu Up Up Up Up Return # "Beenden"
 xs_wait '! kill -0 "$QUILMA_PID" 2>/dev/null' 15 || fail "the program did not end"
 now=$(selection_owner CLIPBOARD)
 [ "$now" != 0 ] && [ "$now" != "$owner" ] || fail "nobody took the clipboard over"

@@ -20,7 +20,7 @@ expect_fixed() {
 for SCALE in 1 2; do
     export QT_SCALE_FACTOR=$SCALE
     start_quilma
-    tray_menu Up Up Up Up Up Up Return # Info
+    tray_menu Up Up Up Up Up Up Up Return # Info
     xs_wait '[ -n "$(about_window)" ]' 5 || fail "scale $SCALE: no about box"
     expect_fixed "about box" "$(about_window)"
     xdotool key Return

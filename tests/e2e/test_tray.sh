@@ -42,7 +42,7 @@ eval "$(xdotool getwindowgeometry --shell "$ICON")"
 xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
 xs_wait '[ "$(xs_visible_windows quilma)" -ge 3 ]' 5 ||
     fail "the tray menu did not open"
-xdotool key Up Up Up Return
+xdotool key Up Up Up Up Return
 
 for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$PID" 2>/dev/null && fail "Beenden did not end the program"

@@ -19,7 +19,7 @@ xs_wait '[ -n "$(tray_icon)" ]' 10 || fail "a tray started later got no icon"
 
 # Into the tray: "Programm verkleinern" (above "Capture", "Beenden" and the two own captures).
 ICON=$(tray_icon)
-tray_menu Up Up Up Up Up Return
+tray_menu Up Up Up Up Up Up Return
 xs_wait '[ -z "$(main_window)" ]' 5 || fail "Programm verkleinern did not hide the main window"
 
 for round in 1 2; do
@@ -29,7 +29,7 @@ for round in 1 2; do
     xs_start_tray
     xs_wait '[ -n "$(tray_icon)" ]' 10 || fail "round $round: the icon did not come back with the tray"
     ICON=$(tray_icon)
-    tray_menu Up Up Up Up Up Return
+    tray_menu Up Up Up Up Up Up Return
     xs_wait '[ -z "$(main_window)" ]' 5 || fail "round $round: the main window did not go into the tray"
 done
 kill -0 "$QUILMA_PID" || fail "the program ended"

@@ -14,9 +14,9 @@ start_quilma
 tray_menu
 [ -z "$(main_window)" ] || fail "the main window is shown after start-up"
 
-# From the bottom: the program's own two captures, Beenden, Capture, the show-or-hide entry,
-# then Info when only one of the two is there.
-xdotool key Up Up Up Up Up Up Return
+# From the bottom: Einstellungen…, the program's own two captures, Beenden, Capture, the
+# show-or-hide entry, then Info when only one of the two is there.
+xdotool key Up Up Up Up Up Up Up Return
 xs_wait '[ -n "$(about_window)" ]' 5 || fail "after start-up the menu holds both or neither of show and hide, or Info is disabled"
 xdotool key Return
 xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
@@ -24,7 +24,7 @@ xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
 # The second entry from the top is "Programm öffnen" while hidden ...
 tray_menu Down Down Return
 xs_wait '[ -n "$(main_window)" ]' 5 || fail "the entry offered after start-up is not Programm öffnen"
-tray_menu Up Up Up Up Up Up Return
+tray_menu Up Up Up Up Up Up Up Return
 xs_wait '[ -n "$(about_window)" ]' 5 || fail "when shown the menu holds both or neither of show and hide"
 xdotool key Return
 xs_wait '[ -z "$(about_window)" ]' 5 || fail "OK did not close the about box"
@@ -43,14 +43,14 @@ xdotool key Down Down Return
 xs_wait '[ -z "$(main_window)" ]' 5 || fail "Programm öffnen did not switch the menu to Programm verkleinern"
 
 # "Capture", cancelled: nothing shows.
-tray_menu Up Up Up Up Return
+tray_menu Up Up Up Up Up Return
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selection window"
 press_in_selection Escape || fail "Esc did not close the selection window"
 tray_menu
 [ -z "$(main_window)" ] && [ -z "$(editor_window)" ] || fail "a cancelled capture showed a window"
 
 # "Capture", confirmed: the main window and the editor.
-xdotool key Up Up Up Up Return
+xdotool key Up Up Up Up Up Return
 xs_wait '[ -n "$(selection_window)" ]' 5 || fail "Capture did not open the selection window"
 press_in_selection Return || fail "Return did not close the selection window"
 xs_wait '[ -n "$(main_window)" ] && [ -n "$(editor_window)" ]' 10 ||

@@ -5,16 +5,11 @@
 set -euo pipefail
 BUILD=${1:?build directory}
 . "$(dirname "$0")/x-session.sh"
-SUPPORT="$(cd "$(dirname "$0")/../support" && pwd)"
 QUILMA="$BUILD/src/app/quilma"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # FTP server with the account "wap" and the program's default password.
-mkdir "$XS_DIR/ftproot"
-/usr/bin/python3 "$SUPPORT/ftp_server.py" plain "$XS_DIR/ftproot" >"$XS_DIR/ftp.port" 2>"$XS_DIR/ftp.log" &
-XS_PIDS+=($!)
-xs_wait '[ -s "$XS_DIR/ftp.port" ]' 10 || fail "the FTP server did not start"
-FTP_PORT=$(head -n1 "$XS_DIR/ftp.port")
+xs_start_ftp_server plain "$XS_DIR/ftproot"
 
 # A private CUPS server whose default queue writes each job to a file.
 CUPS="$XS_DIR/cups"

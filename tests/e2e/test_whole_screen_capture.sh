@@ -15,7 +15,7 @@ xdotool mousemove 5 5
 xs_settled_screen "$XS_DIR/before.png" || fail "the screen does not settle"
 
 for round in 1 2 3; do
-    tray_menu Up Up Up Up Up Return # "Programm öffnen"
+    tray_menu Up Up Up Up Up Up Return # "Programm öffnen"
     xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
     MAIN=$(main_window)
     xdotool mousemove 5 5

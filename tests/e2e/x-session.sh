@@ -199,7 +199,7 @@ xs_start_and_capture() {
     xdotool mousemove --window "$icon" $((WIDTH / 2)) $((HEIGHT / 2)) click 3
     xs_wait '[ "$(xs_visible_windows quilma)" -ge 2 ]' 5 ||
         fail "the tray menu did not open"
-    xdotool key Up Up Up Up Return # "Capture"
+    xdotool key Up Up Up Up Up Return # "Capture"
     xs_wait '[ -n "$(xs_selection_window)" ]' 10 || fail "the selection window did not open"
     xdotool mousemove 60 60 mousedown 1 mousemove 160 120 mousemove 300 220 mouseup 1
     xdotool key Return
@@ -217,6 +217,17 @@ xs_start_and_capture() {
         EDITOR_PLACE=$now
         sleep 0.3
     done
+}
+
+# Starts the tests' loopback FTP server (tests/support/ftp_server.py) in mode $1 serving the
+# folder $2, stopped with the session, and sets FTP_PORT. Needs fail().
+xs_start_ftp_server() {
+    mkdir -p "$2"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../support/ftp_server.py" "$1" "$2" \
+        >"$XS_DIR/ftp.port" 2>"$XS_DIR/ftp.log" &
+    XS_PIDS+=($!)
+    xs_wait '[ -s "$XS_DIR/ftp.port" ]' 10 || fail "the FTP server did not start"
+    FTP_PORT=$(head -n1 "$XS_DIR/ftp.port")
 }
 
 # A window's place and size on the screen, as one line.

@@ -5,6 +5,8 @@
 #include <gst/gst.h>
 #include <gst/video/video-info.h>
 
+#include <QStringList>
+
 #include <memory>
 #include <mutex>
 
@@ -125,6 +127,51 @@ WebcamFeed *start(const QString &source, QString *reason) {
     return feed.release();
 }
 
+// The source description that opens `device`: its element with the property that picks it.
+QString sourceOf(GstDevice *device) {
+    GstStructure *properties = gst_device_get_properties(device);
+    QString source;
+    if (properties) {
+        if (const gchar *path = gst_structure_get_string(properties, "device.path");
+            path && g_str_has_prefix(path, "/dev/video"))
+            source = QStringLiteral("v4l2src device=") + QString::fromUtf8(path);
+        gst_structure_free(properties);
+    }
+    if (source.isEmpty()) {
+        GstElement *element = gst_device_create_element(device, nullptr);
+        if (element) {
+            GstElementFactory *factory = gst_element_get_factory(element);
+            if (factory)
+                source =
+                    QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)));
+            gst_object_unref(element);
+        }
+    }
+    return source;
+}
+
+bool listCameras(QStringList *names, QStringList *sources, QString *reason) {
+    if (!initialiseGStreamer(reason))
+        return false;
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    // Without starting: the devices present now, probed once.
+    GList *devices = gst_device_monitor_get_devices(monitor);
+    for (GList *item = devices; item; item = item->next) {
+        auto *device = GST_DEVICE(item->data);
+        const QString source = sourceOf(device);
+        gchar *name = gst_device_get_display_name(device);
+        if (!source.isEmpty() && !sources->contains(source)) {
+            *names << QString::fromUtf8(name ? name : "");
+            *sources << source;
+        }
+        g_free(name);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return true;
+}
+
 } // namespace
 
 } // namespace platform
@@ -132,4 +179,9 @@ WebcamFeed *start(const QString &source, QString *reason) {
 QUILMA_MODULE_ENTRY platform::WebcamFeed *quilma_start_webcam_feed(const QString &source,
                                                                    QString *reason) {
     return platform::start(source, reason);
+}
+
+QUILMA_MODULE_ENTRY bool quilma_list_webcams(QStringList *names, QStringList *sources,
+                                             QString *reason) {
+    return platform::listCameras(names, sources, reason);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -165,10 +166,34 @@ int onProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t writte
     return 0;
 }
 
-QString urlFor(const FtpAddress &address, const QString &remoteName) {
+// `directory` lies below the login's folder; each of its parts becomes one CWD.
+QString urlFor(const FtpAddress &address, const QString &remoteName,
+               const QString &directory = {}) {
     const QString host = address.host.contains(u':') ? u'[' + address.host + u']' : address.host;
-    return QStringLiteral("ftp://%1:%2/").arg(host).arg(address.port) +
+    QString path;
+    for (const QString &part : directory.split(u'/', Qt::SkipEmptyParts))
+        path += QString::fromLatin1(QUrl::toPercentEncoding(part)) + u'/';
+    return QStringLiteral("ftp://%1:%2/").arg(host).arg(address.port) + path +
            QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
+}
+
+struct Probe {
+    QByteArray bytes;
+    qsizetype sent = 0;
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+std::size_t readProbe(char *buffer, std::size_t size, std::size_t count, void *data) {
+    auto *probe = static_cast<Probe *>(data);
+    const auto length =
+        std::min<qsizetype>(qsizetype(size * count), probe->bytes.size() - probe->sent);
+    std::memcpy(buffer, probe->bytes.constData() + probe->sent, std::size_t(length));
+    probe->sent += length;
+    return std::size_t(length);
+}
+
+int probeProgress(void *data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return *static_cast<Probe *>(data)->cancel ? 1 : 0;
 }
 
 // Half a file stays under this name until the server confirms the whole.
@@ -186,6 +211,8 @@ public:
     void put(const FtpRequest &request, const QString &remoteName, const QString &localPath,
              const std::atomic<bool> &cancel, const FtpConnection::Progress &progress,
              const FtpConnection::StageHandler &stage, FtpTiming &timing) override;
+    bool probe(const FtpRequest &request, const QString &directory, const QString &probeName,
+               const std::atomic<bool> &cancel) override;
 
 private:
     void applyOptions(const FtpRequest &request, bool upload);
@@ -296,6 +323,49 @@ void CurlTransport::put(const FtpRequest &request, const QString &remoteName,
     if (progress)
         progress(upload.size, upload.size);
     upload.reach(FtpStage::Done);
+}
+
+bool CurlTransport::probe(const FtpRequest &request, const QString &directory,
+                          const QString &probeName, const std::atomic<bool> &cancel) {
+    Probe probe{QByteArrayLiteral("Quilma\r\n"), 0, &cancel};
+    const FtpConnection::StageHandler noStage;
+    Upload replies;
+    replies.stageHandler = &noStage;
+    applyOptions(request, true);
+    CURL *c = m_handle;
+    curl_easy_setopt(c, CURLOPT_URL,
+                     urlFor(request.address, probeName, directory).toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readProbe);
+    curl_easy_setopt(c, CURLOPT_READDATA, &probe);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(probe.bytes.size()));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, probeProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &probe);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onReply);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &replies);
+    curl_slist *remove = curl_slist_append(nullptr, ("DELE " + probeName).toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, remove);
+    const CURLcode code = curl_easy_perform(c);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(remove);
+    if (cancel)
+        throw FtpError(QStringLiteral("Die Prüfung wurde abgebrochen."), FtpError::Kind::Cancelled);
+    if (code == CURLE_OK)
+        return false;
+    // Stored, but the delete after it was refused.
+    if (code == CURLE_QUOTE_ERROR)
+        return true;
+    const QString folder = directory.isEmpty() ? QStringLiteral("Der Anmeldeordner")
+                                               : QStringLiteral("Der Ordner „%1“").arg(directory);
+    if (code == CURLE_REMOTE_ACCESS_DENIED)
+        throw FtpError(folder + QStringLiteral(" ist auf dem FTP-Server nicht vorhanden oder "
+                                               "nicht zugänglich."),
+                       FtpError::Kind::Failed, replies.lastReplyText);
+    if (code == CURLE_UPLOAD_FAILED && replies.lastReply != 452 && replies.lastReply != 552)
+        throw FtpError(folder + QStringLiteral(" ist nicht beschreibbar: Der FTP-Server hat das "
+                                               "Speichern einer Probedatei abgelehnt."),
+                       FtpError::Kind::Failed, replies.lastReplyText);
+    fail(request, code, replies);
 }
 
 void CurlTransport::deleteRemote(const FtpRequest &request, const QString &remoteName) {

@@ -196,7 +196,7 @@ TEST(Settings, EverySettingHasARowInTheReadmeAndTheHelp) {
          "<tr><td><code>%1</code></td>"},
     };
     const QStringList names = settings::settingNames();
-    EXPECT_EQ(names.size(), 14);
+    EXPECT_EQ(names.size(), 16);
     for (const auto &document : documents) {
         SCOPED_TRACE(document.file);
         QFile file(QStringLiteral(QUILMA_SOURCE_DIR) + QLatin1String(document.file));

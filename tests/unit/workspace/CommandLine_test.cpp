@@ -16,6 +16,9 @@ TEST(CommandLine, OptionsAreReadAndAnythingElseIsRefused) {
         {{"-h"}, A::Help, ""},
         {{"--version"}, A::Version, ""},
         {{"--version", "--capture"}, A::Invalid, "--version"},
+        {{"--settings"}, A::Settings, ""},
+        {{"--settings", "--capture"}, A::Invalid, "--settings"},
+        {{"--capture", "--settings"}, A::Invalid, "--settings"},
         {{"--capture", "--help"}, A::Help, ""},
         {{"--bogus", "--help"}, A::Help, ""},
         {{"--capture", "--capture"}, A::Invalid, "--capture"},
@@ -82,6 +85,7 @@ TEST(CommandLine, TheHelpNamesEveryOption) {
     EXPECT_TRUE(help.contains(QStringLiteral("--last")));
     EXPECT_TRUE(help.contains(QStringLiteral("--delay")));
     EXPECT_TRUE(help.contains(QStringLiteral("--capture")));
+    EXPECT_TRUE(help.contains(QStringLiteral("--settings")));
     EXPECT_TRUE(help.contains(QStringLiteral("--help")));
     EXPECT_TRUE(help.contains(QStringLiteral("--version")));
 }

@@ -6,12 +6,16 @@
 #include "PictureBox.h"
 #include "ScreenGrabber.h"
 #include "Settings.h"
+#include "SettingsDialog.h"
 #include "TemporaryConfigHome.h"
 #include "frmFullScr.h"
 #include "snap.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -47,10 +51,13 @@ TEST_F(Form1Again, TheProgramsOwnCapturesComeAfterTheTrayMenusItems) {
     form.Form_Load();
     const QList<QAction *> items = form.mnuMain->actions();
     const qsizetype exit = items.indexOf(form.mnuExit);
-    ASSERT_EQ(items.size(), exit + 4);
+    ASSERT_EQ(items.size(), exit + 6);
     EXPECT_TRUE(items[exit + 1]->isSeparator());
     EXPECT_EQ(items[exit + 2], form.mnuCaptureLast);
     EXPECT_EQ(items[exit + 3], form.mnuCaptureDelayed);
+    EXPECT_TRUE(items[exit + 4]->isSeparator());
+    EXPECT_EQ(items[exit + 5], form.mnuSettings);
+    EXPECT_EQ(form.mnuSettings->text(), QStringLiteral("Einstellungen…"));
     EXPECT_EQ(form.mnuCaptureLast->text(), QStringLiteral("Letzten Bereich capturen"));
     EXPECT_EQ(form.mnuCaptureDelayed->text(), QStringLiteral("Capture in 3 Sekunden"));
 }
@@ -133,4 +140,44 @@ TEST_F(Form1Again, ADelayedLastFrameNeedsNoSelection) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.formCap()->isVisible(); }, 5000));
     EXPECT_FALSE(form.countdown()->isVisible());
     EXPECT_EQ(editorPicture(form), stripedDesktop().copy(7, 9, 128, 128));
+}
+
+// "Einstellungen…" from the menu bar and from the tray opens one dialog; a size set there
+// shows in the main window's frame without a new start, and "Abbrechen" leaves it.
+TEST_F(Form1Again, ASizeSetInTheSettingsShowsInTheFrameAtOnce) {
+    Form1 form;
+    form.Form_Load();
+    const auto shown = [] {
+        QList<SettingsDialog *> dialogs;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<SettingsDialog *>(window);
+                dialog && dialog->isVisible())
+                dialogs << dialog;
+        return dialogs;
+    };
+    EXPECT_EQ(form.m_einstellungen->text(), QStringLiteral("&Einstellungen…"));
+    form.m_einstellungen->trigger();
+    ASSERT_EQ(shown().size(), 1);
+    form.mnuSettings->trigger();
+    ASSERT_EQ(shown().size(), 1) << "a second dialog opened";
+    SettingsDialog *dialog = shown().first();
+    const auto setSize = [&dialog] {
+        qobject_cast<QLineEdit *>(dialog->field(QStringLiteral("breite")))->setText("200");
+        qobject_cast<QLineEdit *>(dialog->field(QStringLiteral("hoehe")))->setText("96");
+    };
+    setSize();
+    QPointer<SettingsDialog> closing = dialog;
+    dialog->reject();
+    EXPECT_TRUE(QTest::qWaitFor([&closing] { return closing.isNull(); }, 5000));
+    EXPECT_EQ(form.Imgh->size(), QSize(128, 128));
+
+    form.mnuSettings->trigger();
+    ASSERT_EQ(shown().size(), 1);
+    dialog = shown().first();
+    setSize();
+    dialog->accept();
+    EXPECT_EQ(form.Imgh->size(), QSize(200, 96));
+    EXPECT_EQ(settings::readCaptureWidth(), 200);
+    snap::CaptureWidth = settings::captureWidth.defaultValue;
+    snap::CaptureHeight = settings::captureHeight.defaultValue;
 }

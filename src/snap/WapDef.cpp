@@ -1,9 +1,12 @@
 #include "WapDef.h"
 
+#include "AtomicFile.h"
 #include "ProgramFiles.h"
 #include "RuntimeError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace wap {
 
@@ -107,6 +110,50 @@ WapLines readWapDefFile(const QString &path) {
                 .arg(largest));
     }
     return readWapLines(content, path);
+}
+
+QString userWapDefPath() {
+    return platform::userProgramFile(QStringLiteral("wap.def"));
+}
+
+QByteArray wapDefText(const WapLines &lines) {
+    QByteArray text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed().isEmpty() ? QByteArray() : lines[i].toUtf8();
+        const QString where = QStringLiteral("Zeile %1: ").arg(i + 1);
+        if (line.size() > MaxWapLineBytes)
+            throw platform::RuntimeError(
+                InvalidArgument, QStringLiteral("Zeile %1 ist zu lang.").arg(i + 1),
+                where + QStringLiteral("%1 Bytes, erlaubt sind höchstens %2.")
+                            .arg(line.size())
+                            .arg(MaxWapLineBytes));
+        if (const qsizetype control = firstControlCharacter(line); control >= 0)
+            throw platform::RuntimeError(
+                InvalidArgument,
+                QStringLiteral("Zeile %1 enthält ein unzulässiges Zeichen.").arg(i + 1),
+                where + QStringLiteral("Steuerzeichen 0x%1 an Stelle %2.")
+                            .arg(uchar(line[control]), 2, 16, QLatin1Char('0'))
+                            .arg(control + 1));
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+void writeWapDefFile(const QString &path, const WapLines &lines) {
+    const QByteArray text = wapDefText(lines);
+    QString error;
+    if (path.isEmpty())
+        error = QStringLiteral("Es gibt keinen Ordner für die Einstellungen: weder "
+                               "XDG_CONFIG_HOME noch HOME nennen einen.");
+    else if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        error = QStringLiteral("Der Ordner %1 kann nicht angelegt werden.")
+                    .arg(QFileInfo(path).absolutePath());
+    else
+        platform::writeFileAtomically(path, text, &error);
+    if (!error.isEmpty())
+        throw platform::RuntimeError(
+            PathAccessError, QStringLiteral("Die Datei wap.def kann nicht gespeichert werden."),
+            error);
 }
 
 QString nextRemoteName(QRandomGenerator &random) {

@@ -23,6 +23,8 @@ public:
 
 constexpr int SubscriptOutOfRange = 9;
 constexpr int FileNotFound = 53;
+constexpr int InvalidArgument = 5;
+constexpr int PathAccessError = 75;
 
 // The eleven slots of wap.def, numbered from 0 as the lines from 1.
 using WapLines = std::array<QString, 11>;
@@ -38,6 +40,16 @@ constexpr qsizetype MaxWapLineBytes = 2048;
 WapLines readWapLines(const QByteArray &content, const QString &path = {});
 // Reads the file; a missing or unreadable one throws error 53, one over 64 KB error 9.
 WapLines readWapDefFile(const QString &path);
+// The copy of wap.def in the user's config folder, which the upload reads before any other
+// and the settings dialog writes; empty when there is no such folder.
+QString userWapDefPath();
+// The file's text for `lines`: eleven lines, each ending in CR LF; a slot of blanks only is
+// written empty, as reading would take it. Throws error 5 when a slot holds a line end or
+// another control character but the tab, or is longer than MaxWapLineBytes.
+QByteArray wapDefText(const WapLines &lines);
+// Writes wapDefText(lines) atomically, creating the folder; a failure throws error 75 naming
+// the file. readWapDefFile() gives the same eleven lines back.
+void writeWapDefFile(const QString &path, const WapLines &lines);
 
 // Eight letters a to z, one draw of the generator for the whole name, then ".jpg".
 QString nextRemoteName(QRandomGenerator &random = *QRandomGenerator::global());

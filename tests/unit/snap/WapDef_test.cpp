@@ -1,6 +1,9 @@
 #include "RuntimeError.h"
+#include "TemporaryRegistry.h"
 #include "WapDef.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,6 +84,97 @@ TEST(WapDef, AMissingFileIsError53) {
             EXPECT_EQ(e.Number, 53);
             EXPECT_TRUE(e.Description.startsWith(QStringLiteral("Datei nicht gefunden")));
         }
+    }
+}
+
+TEST(WapDef, AWrittenFileReadsBackAsTheSameElevenLines) {
+    TemporaryRegistry registry;
+    const QString path = wap::userWapDefPath();
+    ASSERT_EQ(path, QFileInfo(registry.userFile()).path() + QStringLiteral("/wap.def"));
+    const struct {
+        const char *what;
+        QByteArray handEdited;
+    } cases[] = {
+        {"CR LF, blank lines between, blanks kept",
+         "http://wap.example/p/\r\n\r\nftp.example:2121\r\n \t \r\n tls \r\n\r\n\r\n\r\n\r\n\r\n"
+         "elf\r\n\r\n\r\n"},
+        {"LF only, no final line end", "http://a/\nhost\nkonto\npassiv"},
+        {"mixed line ends, umlauts", "http://bilder.example/über/\nhöst\r\n\nkönto\r\n"},
+        {"empty", ""},
+    };
+    for (const auto &c : cases) {
+        putFile(path, c.handEdited);
+        const WapLines read = wap::readWapDefFile(path);
+        wap::writeWapDefFile(path, read);
+        EXPECT_EQ(wap::readWapDefFile(path), read) << c.what;
+        const QByteArray written = fileBytes(path);
+        EXPECT_EQ(written.count("\r\n"), 11) << c.what;
+        EXPECT_EQ(written.count('\n'), 11) << c.what;
+    }
+    // Every slot written, and the folder made when it is missing.
+    QFile::remove(path);
+    QDir(QFileInfo(path).path()).removeRecursively();
+    const WapLines full = withSlots({{0, "0"},
+                                     {1, "1"},
+                                     {2, "2"},
+                                     {3, "3"},
+                                     {4, "4"},
+                                     {5, "5"},
+                                     {6, "6"},
+                                     {7, "7"},
+                                     {8, "8"},
+                                     {9, "9"},
+                                     {10, "10"}});
+    wap::writeWapDefFile(path, full);
+    EXPECT_EQ(fileBytes(path),
+              QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"));
+    EXPECT_EQ(wap::readWapDefFile(path), full);
+}
+
+TEST(WapDef, SlotsThatCouldNotBeReadBackAreRefusedAndTheFileStaysAsItWas) {
+    TemporaryRegistry registry;
+    const QString path = wap::userWapDefPath();
+    putFile(path, "alt\r\n");
+    const struct {
+        const char *what;
+        QString slot;
+        int number;
+    } cases[] = {
+        {"line end", QStringLiteral("a\r\nb"), 5},
+        {"LF", QStringLiteral("a\nb"), 5},
+        {"control character", QStringLiteral("a\x01"), 5},
+        {"too long", QString(wap::MaxWapLineBytes + 1, u'x'), 5},
+    };
+    for (const auto &c : cases) {
+        try {
+            WapLines lines = withSlots({{2, "ok"}});
+            lines[4] = c.slot;
+            wap::writeWapDefFile(path, lines);
+            ADD_FAILURE() << "no error: " << c.what;
+        } catch (const platform::RuntimeError &e) {
+            EXPECT_EQ(e.Number, c.number) << c.what;
+            EXPECT_TRUE(e.Description.contains(u"Zeile 5")) << c.what;
+        }
+        EXPECT_EQ(fileBytes(path), QByteArray("alt\r\n")) << c.what;
+    }
+    // A tab is text, blanks only are an empty line.
+    WapLines lines;
+    lines[0] = QStringLiteral("a\tb");
+    lines[1] = QStringLiteral("   ");
+    wap::writeWapDefFile(path, lines);
+    EXPECT_TRUE(fileBytes(path).startsWith("a\tb\r\n\r\n"));
+}
+
+TEST(WapDef, AnUnwritableFolderIsError75NamingTheFile) {
+    TemporaryRegistry registry;
+    const QString blocker = registry.folder() + QStringLiteral("/datei");
+    putFile(blocker, "keine Ordner");
+    try {
+        wap::writeWapDefFile(blocker + QStringLiteral("/wap.def"), WapLines{});
+        FAIL() << "no error";
+    } catch (const platform::RuntimeError &e) {
+        EXPECT_EQ(e.Number, 75);
+        EXPECT_TRUE(e.Details.contains(blocker)) << e.Details.toStdString();
     }
 }
 
