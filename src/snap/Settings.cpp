@@ -171,20 +171,17 @@ QString readWapPassword() {
 }
 
 PasswordPlace writeWapPassword(const QString &password) {
-    const platform::KeyringStatus stored =
-        password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
-                           : platform::writeKeyringSecret(wapPasswordKey, password);
-    if (stored != platform::KeyringStatus::NoStore) {
-        snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
-                             wapPassword.name.toString());
-        return PasswordPlace::Keyring;
-    }
-    if (password.isEmpty())
+    const bool inKeyring =
+        (password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
+                            : platform::writeKeyringSecret(wapPasswordKey, password)) !=
+        platform::KeyringStatus::NoStore;
+    // The keyring's entry overrides the file's anyway; removing it keeps no copy in the clear.
+    if (inKeyring || password.isEmpty())
         snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,
                              wapPassword.name.toString());
     else
         writeText(wapPassword, password);
-    return PasswordPlace::SettingsFile;
+    return inKeyring ? PasswordPlace::Keyring : PasswordPlace::SettingsFile;
 }
 
 bool secretStoreAvailable() {

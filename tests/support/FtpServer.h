@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // A loopback FTP server (tests/support/ftp_server.py) in a process of its own with a fresh
-// root folder. Accounts "user"/"pass" (may write) and "lesen"/"pass" (may only read).
+// root folder. Accounts "user"/"pass" (may write), "lesen"/"pass" (may only read) and
+// "ablage"/"pass" (may store, not delete).
 class FtpServer {
 public:
     enum Mode { Plain, Tls, Slow, Full, Silent };

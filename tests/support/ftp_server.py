@@ -5,8 +5,8 @@ MODE: plain, tls (explicit TLS required), active (refuses passive transfers, so 
       active ones go through), slow (uploads read at 16 KB/s),
       full (refuses every upload as a full disk does), silent (accepts connections and
       never answers).
-"user"/"pass" may write, "lesen"/"pass" may only read, "wap" with the program's
-default password may write. Prints the port, then serves
+"user"/"pass" may write, "lesen"/"pass" may only read, "ablage"/"pass" may store but not
+delete, "wap" with the program's default password may write. Prints the port, then serves
 until killed; ends by itself after ten minutes so a crashed test leaves nothing behind.
 """
 import socket
@@ -35,6 +35,7 @@ from pyftpdlib.servers import FTPServer
 authorizer = DummyAuthorizer()
 authorizer.add_user("user", "pass", root, perm="elradfmwMT")
 authorizer.add_user("lesen", "pass", root, perm="elr")
+authorizer.add_user("ablage", "pass", root, perm="elrw")
 authorizer.add_user("wap", "vorbatil", root, perm="elradfmwMT")
 
 base = TLS_FTPHandler if mode == "tls" else FTPHandler

@@ -158,6 +158,41 @@ TEST(Settings, TheUploadPasswordIsVorbatilUntilAnotherIsStoredAndKeepsItsBlanks)
     EXPECT_EQ(settings::readWapPassword(), QStringLiteral("vorbatil"));
 }
 
+// Without a keyring (no application object, so no keyring is asked) the settings file holds
+// the password; an empty one removes it.
+TEST(Settings, WithoutAKeyringTheUploadPasswordGoesIntoTheSettingsFile) {
+    const struct {
+        const char *what;
+        const char *before; // WapPasswort before, null when absent
+        const char *written;
+        const char *after; // WapPasswort after, null when absent
+        const char *read;
+    } cases[] = {
+        {"first password", nullptr, "geheim", "geheim", "geheim"},
+        {"replaces the old one, blanks kept", "alt", " mit Blanks ", " mit Blanks ",
+         " mit Blanks "},
+        {"empty removes it", "alt", "", nullptr, "vorbatil"},
+        {"empty without one", nullptr, "", nullptr, "vorbatil"},
+        {"umlauts", nullptr, "Grüße", "Grüße", "Grüße"},
+    };
+    for (const auto &c : cases) {
+        TemporaryRegistry registry;
+        if (c.before)
+            store(u"WapPasswort", c.before);
+        EXPECT_FALSE(settings::secretStoreAvailable()) << c.what;
+        EXPECT_EQ(settings::writeWapPassword(QString::fromUtf8(c.written)),
+                  settings::PasswordPlace::SettingsFile)
+            << c.what;
+        const auto value =
+            getValue(registry::HKEY_CURRENT_USER, snap::SettingsKey, QStringLiteral("WapPasswort"));
+        EXPECT_EQ(value.has_value(), c.after != nullptr) << c.what;
+        if (value && c.after) {
+            EXPECT_EQ(value->second, QByteArray(c.after)) << c.what;
+        }
+        EXPECT_EQ(settings::readWapPassword(), QString::fromUtf8(c.read)) << c.what;
+    }
+}
+
 TEST(Settings, ReadingWithoutAStoreWritesNothing) {
     TemporaryRegistry registry;
     settings::readCaptureWidth();

@@ -21,6 +21,14 @@ WapLines withSlots(std::initializer_list<std::pair<int, const char *>> filled) {
     return lines;
 }
 
+// Every slot filled with its own number.
+WapLines numberedSlots() {
+    WapLines lines;
+    for (std::size_t slot = 0; slot < lines.size(); ++slot)
+        lines[slot] = QString::number(slot);
+    return lines;
+}
+
 } // namespace
 
 TEST(WapDef, LinesTakeTheirSlotsAndBlankLinesStayEmpty) {
@@ -42,18 +50,7 @@ TEST(WapDef, LinesTakeTheirSlotsAndBlankLinesStayEmpty) {
         {"kept as read, blanks included", " http://a/ \r\n host:2121\r\n",
          withSlots({{0, " http://a/ "}, {1, " host:2121"}})},
         {"eleven lines, the last ones ignored later",
-         "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n",
-         withSlots({{0, "0"},
-                    {1, "1"},
-                    {2, "2"},
-                    {3, "3"},
-                    {4, "4"},
-                    {5, "5"},
-                    {6, "6"},
-                    {7, "7"},
-                    {8, "8"},
-                    {9, "9"},
-                    {10, "10"}})},
+         "0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n", numberedSlots()},
         {"trailing blank lines beyond eleven are harmless",
          "a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n   \r\n\r\n", withSlots({{0, "a"}})},
         {"umlauts", "http://bilder.example/über/\r\n",
@@ -114,17 +111,7 @@ TEST(WapDef, AWrittenFileReadsBackAsTheSameElevenLines) {
     // Every slot written, and the folder made when it is missing.
     QFile::remove(path);
     QDir(QFileInfo(path).path()).removeRecursively();
-    const WapLines full = withSlots({{0, "0"},
-                                     {1, "1"},
-                                     {2, "2"},
-                                     {3, "3"},
-                                     {4, "4"},
-                                     {5, "5"},
-                                     {6, "6"},
-                                     {7, "7"},
-                                     {8, "8"},
-                                     {9, "9"},
-                                     {10, "10"}});
+    const WapLines full = numberedSlots();
     wap::writeWapDefFile(path, full);
     EXPECT_EQ(fileBytes(path),
               QByteArray("0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n"));

@@ -117,6 +117,39 @@ TEST(Registry, KeyPathsAndValueNamesIgnoreCase) {
     EXPECT_FALSE(text.contains("HÖHE"));
 }
 
+TEST(Registry, ADeletedValueIsGoneAndEveryOtherKeyAndValueStaysInItsOrder) {
+    TemporaryRegistry store;
+    for (const char *name : {"Erster", "WapPasswort", "Letzter"})
+        ASSERT_EQ(putValue(Key, QString::fromUtf8(name), registry::REG_SZ, name), Status::Success);
+    ASSERT_EQ(putValue(QStringLiteral("Quilma\\Leer\\Tief"), QStringLiteral("x"),
+                       registry::REG_DWORD, QByteArray(4, '\1')),
+              Status::Success);
+    registry::HKEY key = 0;
+    ASSERT_EQ(registry::openKey(registry::HKEY_CURRENT_USER, Key, &key), Status::Success);
+    EXPECT_EQ(registry::deleteValue(key, QStringLiteral("wappasswort")), Status::Success);
+    EXPECT_EQ(registry::deleteValue(key, QStringLiteral("WapPasswort")), Status::NotFound);
+    registry::closeKey(key);
+    EXPECT_EQ(registry::deleteValue(0, QStringLiteral("Erster")), Status::InvalidHandle);
+    EXPECT_EQ(registry::deleteValue(registry::HKEY_LOCAL_MACHINE, QStringLiteral("Erster")),
+              Status::AccessDenied);
+
+    EXPECT_FALSE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("WapPasswort")));
+    const QByteArray text = fileBytes(store.userFile());
+    EXPECT_FALSE(text.contains("WapPasswort")) << text.constData();
+    const qsizetype first = text.indexOf("\"Erster\"=\"Erster\"");
+    const qsizetype last = text.indexOf("\"Letzter\"=\"Letzter\"");
+    EXPECT_TRUE(first >= 0 && last > first) << text.constData();
+    const auto deep = getValue(registry::HKEY_CURRENT_USER, QStringLiteral("Quilma\\Leer\\Tief"),
+                               QStringLiteral("x"));
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->first, registry::REG_DWORD);
+    EXPECT_EQ(deep->second, QByteArray(4, '\1'));
+    // A value added afterwards is found, so the store's tables were rebuilt whole.
+    ASSERT_EQ(putValue(Key, QStringLiteral("Neu"), registry::REG_SZ, "n"), Status::Success);
+    EXPECT_TRUE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("neu")));
+    EXPECT_TRUE(getValue(registry::HKEY_CURRENT_USER, Key, QStringLiteral("letzter")));
+}
+
 TEST(Registry, OpeningAMissingKeyFailsWithHandleZeroAndParentsOfACreatedKeyExist) {
     TemporaryRegistry store;
     registry::HKEY key = 77;
