@@ -2,9 +2,9 @@
 # it starts itself) on a private D-Bus session bus and a private, empty system bus, with the
 # real desktop portal and its GNOME backend, all stopped by PID when the script exits. The
 # screen is a plain GN_BACKGROUND (default #204060) below the shell's top bar.
-# gn_permission yes|no stores whether programs outside a sandbox may take screenshots; the
-# session starts with "yes": without an answer stored, the shell asks in a dialog that
-# nobody answers here and that stays on the screen.
+# gn_permission yes|no stores whether programs outside a sandbox may take screenshots, none
+# forgets it. The session starts with "yes": without an answer stored, the shell asks in a
+# dialog that nobody answers here and that stays on the screen for the rest of the session.
 # Exits with 77 (skipped) where a needed program is missing.
 for tool in gnome-shell dbus-daemon busctl gdbus dbus-update-activation-environment xdotool \
     /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-gnome \
@@ -82,10 +82,14 @@ CONF
     GN_BUS_PIDS+=($!)
 }
 gn_permission() {
-    gdbus call --session -d org.freedesktop.impl.portal.PermissionStore \
-        -o /org/freedesktop/impl/portal/PermissionStore \
-        -m org.freedesktop.impl.portal.PermissionStore.SetPermission \
-        screenshot true screenshot '' "['$1']" >/dev/null
+    local store=org.freedesktop.impl.portal.PermissionStore
+    if [ "$1" = none ]; then
+        gdbus call --session -d $store -o /org/freedesktop/impl/portal/PermissionStore \
+            -m $store.DeletePermission screenshot screenshot '' >/dev/null
+    else
+        gdbus call --session -d $store -o /org/freedesktop/impl/portal/PermissionStore \
+            -m $store.SetPermission screenshot true screenshot '' "['$1']" >/dev/null
+    fi
 }
 
 export HOME="$GN_DIR/home" XDG_RUNTIME_DIR="$GN_DIR/rt" XDG_CONFIG_HOME="$GN_DIR/home/.config"

@@ -3,7 +3,9 @@
 # portal and its GNOME backend): "Capture" asked for as a desktop shortcut does, confirmed
 # with Return, lands in the editor with exactly the pixels of a full-screen window of random
 # pixels, and the portal's file does not stay behind. With screenshots denied in the portal's
-# permission store, the capture ends in the program's message and opens no selection.
+# permission store, the capture ends in the program's message and opens no selection. With
+# nothing stored, the desktop asks its user and the program says what it waits for; given
+# up, the capture ends without a message.
 # Skipped where GNOME Shell is not installed.
 set -euo pipefail
 BUILD=${1:?build directory}
@@ -55,7 +57,30 @@ BOX=$(box_window)
 grep -q "Das Desktop-Portal hat kein Bildschirmfoto geliefert (abgelehnt)" "$GN_DIR/quilma.log" ||
     fail "stderr does not say that the portal refused"
 [ -z "$(selection_window)" ] || fail "the selection opened without the screen's pixels"
-xdotool windowactivate --sync "$BOX" key Return 2>/dev/null || true
-gn_wait '[ -z "$(box_window)" ]' 10 || fail "Return did not close the message"
+# The box has the keyboard once the desktop gives it (while the shell asks, it gives none
+# and the program's window keeps the keys): the key is pressed until the box closes.
+close_box() {
+    local _
+    for _ in 1 2 3 4 5; do
+        xdotool windowactivate "$BOX" 2>/dev/null || true
+        xdotool key "$1"
+        gn_wait '[ -z "$(box_window)" ]' 2 && return
+    done
+    fail "$1 did not close the box"
+}
+close_box Return
+
+# Nothing stored: the shell asks in a dialog of its own, and the portal waits for the answer.
+# (Last: nobody answers it here, and it stays on the screen.)
+gn_permission none || fail "the permission store did not forget the permission"
+timeout 20 "$QUILMA" --capture >>"$GN_DIR/quilma.log" 2>&1 || fail "the unanswered quilma --capture did not end cleanly"
+gn_wait '[ -n "$(box_window)" ]' 20 || fail "no hint while the desktop asks"
+BOX=$(box_window)
+[ "$(grep -c "Desktop-Portal hat kein" "$GN_DIR/quilma.log")" = 1 ] || fail "the portal answered without its user"
+close_box Escape # "Abbrechen"
+gn_wait 'grep -q "Bildschirmfoto über das Desktop-Portal abgebrochen" "$GN_DIR/quilma.log"' 10 ||
+    fail "the capture did not end when given up"
+[ -z "$(box_window)" ] || fail "a message followed the given-up capture"
+[ -z "$(selection_window)" ] || fail "the selection opened without the screen's pixels"
 kill -0 "$QUILMA_PID" || fail "the program ended"
 echo PASS
