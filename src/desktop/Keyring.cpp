@@ -3,6 +3,8 @@
 #include <qt6keychain/keychain.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -45,13 +47,31 @@ template <typename Job, typename Prepare> Answer run(const QString &key, Prepare
     return *answer;
 }
 
+// QtKeychain answers a bus without any keyring and a keyring that refuses with the same
+// error, so the bus tells them apart: the Secret Service or KWallet, running or startable.
+bool keyringOnBus() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QStringList activatable = bus.interface()->activatableServiceNames().value();
+    for (const char *name : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5",
+                             "org.kde.kwalletd"}) {
+        const QString service = QString::fromLatin1(name);
+        if (bus.interface()->isServiceRegistered(service).value() ||
+            activatable.contains(service))
+            return true;
+    }
+    return false;
+}
+
 KeyringStatus statusOf(const Answer &answer) {
-    if (!answer.arrived)
-        return KeyringStatus::NoStore;
-    if (answer.error == QKeychain::NoError)
+    if (answer.arrived && answer.error == QKeychain::NoError)
         return KeyringStatus::Done;
-    return answer.error == QKeychain::EntryNotFound ? KeyringStatus::NotFound
-                                                    : KeyringStatus::NoStore;
+    if (answer.arrived && answer.error == QKeychain::EntryNotFound)
+        return KeyringStatus::NotFound;
+    if (!QCoreApplication::instance() || !keyringOnBus())
+        return KeyringStatus::NoStore;
+    return KeyringStatus::Failed;
 }
 
 } // namespace
@@ -65,7 +85,7 @@ KeyringSecret readKeyringSecret(const QString &key) {
 KeyringStatus writeKeyringSecret(const QString &key, const QString &secret) {
     const KeyringStatus status = statusOf(run<QKeychain::WritePasswordJob>(
         key, [&secret](QKeychain::WritePasswordJob &job) { job.setTextData(secret); }));
-    return status == KeyringStatus::NotFound ? KeyringStatus::NoStore : status;
+    return status == KeyringStatus::NotFound ? KeyringStatus::Failed : status;
 }
 
 KeyringStatus deleteKeyringSecret(const QString &key) {
@@ -73,7 +93,8 @@ KeyringStatus deleteKeyringSecret(const QString &key) {
 }
 
 bool keyringAvailable(const QString &key) {
-    return readKeyringSecret(key).status != KeyringStatus::NoStore;
+    const KeyringStatus status = readKeyringSecret(key).status;
+    return status == KeyringStatus::Done || status == KeyringStatus::NotFound;
 }
 
 } // namespace platform

@@ -2,8 +2,7 @@
 
 // Secrets in the desktop's keyring (the Secret Service of GNOME, KWallet) through QtKeychain,
 // under the service "quilma". The calls wait for the keyring's answer in a local event loop for
-// at most keyringTimeoutMs; no answer, no keyring service or no application object count as
-// no secret store. Secrets never reach a log or a message.
+// at most keyringTimeoutMs. Secrets never reach a log or a message.
 
 #include <QString>
 
@@ -15,7 +14,8 @@ inline constexpr int keyringTimeoutMs = 5000;
 enum class KeyringStatus {
     Done,     // read, written or deleted
     NotFound, // the store answered, but holds no such entry
-    NoStore,  // no keyring answered: none installed or running, locked and refused, too slow
+    NoStore,  // no keyring on this desktop (or no application object to wait in)
+    Failed,   // a keyring is there but did not do it: refused, left locked, too slow
 };
 
 struct KeyringSecret {

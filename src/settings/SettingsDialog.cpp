@@ -460,10 +460,12 @@ bool SettingsDialog::saveUploadTarget(QString *error) {
 }
 
 bool SettingsDialog::save(QString *error) {
+    // The password first: a keyring that refuses it leaves everything as it was.
+    if (m_password->text() != m_loaded.value(QStringLiteral("passwort")) &&
+        !upload::writePassword(m_password->text(), error))
+        return false;
     if (!saveUploadTarget(error))
         return false;
-    if (m_password->text() != m_loaded.value(QStringLiteral("passwort")))
-        upload::writePassword(m_password->text());
 
     const auto changed = [this](QLineEdit *line) {
         return line->text().trimmed() != m_loaded.value(line->objectName()).trimmed();

@@ -30,8 +30,15 @@ QString readPassword() {
     return settings::readWapPassword();
 }
 
-void writePassword(const QString &password) {
-    settings::writeWapPassword(password);
+bool writePassword(const QString &password, QString *error) {
+    if (settings::writeWapPassword(password) != settings::PasswordPlace::NotSaved)
+        return true;
+    if (error)
+        *error = QStringLiteral(
+            "Der Schlüsselbund der Arbeitsumgebung hat das Passwort nicht angenommen (gesperrt, "
+            "abgelehnt oder keine Antwort). Es wurde nichts gespeichert; entsperren Sie den "
+            "Schlüsselbund und versuchen Sie es erneut.");
+    return false;
 }
 
 QString passwordPlaceText() {

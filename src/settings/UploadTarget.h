@@ -18,7 +18,8 @@ bool writeTarget(const wap::WapLines &lines, QString *error);
 
 QString readPassword();
 // In the desktop's keyring when one answers, else in the settings file.
-void writePassword(const QString &password);
+// False with the reason when a keyring is there but did not take it; nothing changed then.
+bool writePassword(const QString &password, QString *error);
 // Where the password is kept, as the dialog says it under the field.
 QString passwordPlaceText();
 

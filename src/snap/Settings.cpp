@@ -171,10 +171,12 @@ QString readWapPassword() {
 }
 
 PasswordPlace writeWapPassword(const QString &password) {
-    const bool inKeyring =
-        (password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
-                            : platform::writeKeyringSecret(wapPasswordKey, password)) !=
-        platform::KeyringStatus::NoStore;
+    const platform::KeyringStatus status =
+        password.isEmpty() ? platform::deleteKeyringSecret(wapPasswordKey)
+                           : platform::writeKeyringSecret(wapPasswordKey, password);
+    if (status == platform::KeyringStatus::Failed)
+        return PasswordPlace::NotSaved;
+    const bool inKeyring = status != platform::KeyringStatus::NoStore;
     // The keyring's entry overrides the file's anyway; removing it keeps no copy in the clear.
     if (inKeyring || password.isEmpty())
         snap::DeleteRegValue(snap::HKEY_CURRENT_USER, snap::SettingsKey,

@@ -107,11 +107,12 @@ QString readCaptureHotkey();
 // The upload's password, as stored, blanks included: the keyring's entry (service "quilma",
 // key "wap") first, then the WapPasswort setting, then the default when both are empty.
 QString readWapPassword();
-// Where writeWapPassword put the password.
-enum class PasswordPlace { Keyring, SettingsFile };
+// Where writeWapPassword put the password. NotSaved: a keyring is there but refused or did not
+// answer, and nothing changed, rather than the password landing in the clear beside it.
+enum class PasswordPlace { Keyring, SettingsFile, NotSaved };
 // Into the keyring when one answers, and then WapPasswort leaves the settings file (so an old
-// one moves into the keyring on the first save); otherwise into WapPasswort, unencrypted. An
-// empty password removes both and the default applies again.
+// one moves into the keyring on the first save); without a keyring into WapPasswort,
+// unencrypted. An empty password removes both and the default applies again.
 PasswordPlace writeWapPassword(const QString &password);
 // Whether a keyring answers, so that writeWapPassword would use it.
 bool secretStoreAvailable();

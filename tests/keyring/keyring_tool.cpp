@@ -28,7 +28,10 @@ int main(int argc, char **argv) {
     }
     if (command == u"write") {
         const settings::PasswordPlace place = settings::writeWapPassword(input());
-        out << (place == settings::PasswordPlace::Keyring ? "Schlüsselbund" : "Datei") << Qt::endl;
+        out << (place == settings::PasswordPlace::Keyring        ? "Schlüsselbund"
+                : place == settings::PasswordPlace::SettingsFile ? "Datei"
+                                                                 : "nicht gespeichert")
+            << Qt::endl;
         return 0;
     }
     if (command == u"read-is")

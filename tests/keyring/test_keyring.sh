@@ -4,6 +4,8 @@
 #            password moves from WapPasswort into the keyring and leaves the settings file
 #   nobus    no session bus at all: the settings file holds it
 #   noservice a private bus without a keyring on it: the settings file holds it
+#   locked   a keyring that cannot take the password (no keyring of its own, nobody to ask for
+#            one): nothing is stored, least of all in the settings file
 # Everything it starts runs in a folder of its own and is stopped at the end.
 set -euo pipefail
 build=$1 mode=$2
@@ -78,6 +80,16 @@ nobus | noservice)
         fail "the password did not go into the settings file"
     grep -q 'WapPasswort' "$settings" || fail "WapPasswort is missing from the settings file"
     printf '%s\n' "$new" | "$tool" read-is || fail "the settings file's password was not read back"
+    ;;
+locked)
+    start_bus
+    gnome-keyring-daemon --foreground --components=secrets \
+        >"$dir/keyring.out" 2>"$dir/keyring.log" &
+    wait_for secret_service_up 10 || { cat "$dir/keyring.log" >&2; fail "no Secret Service"; }
+    [ "$(printf '%s\n' "$new" | "$tool" write)" = "nicht gespeichert" ] ||
+        fail "a password the keyring did not take was reported as stored"
+    ! grep -qF "$new" "$settings" || fail "the password went into the settings file in the clear"
+    printf '%s\n' "$old" | "$tool" read-is || fail "the password before the failed write was lost"
     ;;
 *) fail "unknown mode $mode" ;;
 esac
