@@ -37,6 +37,8 @@ void FormCap::updateUndoItems() {
 void FormCap::picS_MouseDown(int button, int x, int y) {
     if (button == 1)
         snap::DrawColor = snap::ColorL;
+    if (m_drawing)
+        return drawPress(button, x, y);
     const modDraw::Surface s = surface();
     endStep(); // a press while another button still drags starts a step of its own
     m_history.begin(s);
@@ -59,6 +61,8 @@ void FormCap::picS_MouseDown(int button, int x, int y) {
 }
 
 void FormCap::picS_MouseMove(int button, int x, int y) {
+    if (m_drawing)
+        return drawMove(button, x, y);
     platform::setMousePointer(picS, platform::vbCrosshair);
     if ((button == 1 || button == 2) && tools.ToolEraser) {
         if (!m_history.inStep())
@@ -67,7 +71,9 @@ void FormCap::picS_MouseMove(int button, int x, int y) {
     }
 }
 
-void FormCap::picS_MouseUp(int, int, int) {
+void FormCap::picS_MouseUp(int button, int x, int y) {
+    if (m_drawing)
+        return drawRelease(button, x, y);
     endStep();
 }
 
@@ -78,14 +84,18 @@ void FormCap::PickColor(int x, int y, int button) {
 }
 
 void FormCap::m_rueckgaengig_Click() {
+    finishText(true);
     endStep();
+    resizeForUndo(m_history.sizeForUndo());
     if (!m_history.undo(surface()).isEmpty())
         picS->update();
     updateUndoItems();
 }
 
 void FormCap::m_wiederholen_Click() {
+    finishText(true);
     endStep();
+    resizeForUndo(m_history.sizeForRedo());
     if (!m_history.redo(surface()).isEmpty())
         picS->update();
     updateUndoItems();

@@ -1,0 +1,182 @@
+// The drawing tools on the surface: drags with a preview, crop, text and the zoom; each
+// finished drag is one undo step.
+#include "Canvas.h"
+#include "FormCap.h"
+
+#include "snap.h"
+
+#include <QAction>
+#include <QKeyEvent>
+
+namespace {
+
+QImage &surfaceImage(PictureBox *box) {
+    // The surface's pixels are written in place, as the paint tools do through its hdc.
+    return const_cast<QImage &>(box->image());
+}
+
+} // namespace
+
+void FormCap::drawPress(int button, int x, int y) {
+    if (button != 1)
+        return;
+    const QPoint at(x, y);
+    if (m_drawing == tools::Kind::Text) {
+        const bool inside = m_writing && m_textBox.adjusted(-2, -2, 2, 2).contains(at);
+        if (!inside) {
+            finishText(true);
+            startText(at);
+        }
+        return;
+    }
+    endStep();
+    m_dragging = true;
+    m_dragFrom = at;
+    if (m_drawing == tools::Kind::Crop)
+        return m_canvas->setMarquee(QRect(at, at));
+    m_history.begin(surface());
+    // A marker is placed by the press itself.
+    if (m_drawing == tools::Kind::Marker)
+        redrawPreview(at);
+}
+
+void FormCap::drawMove(int button, int x, int y) {
+    if (!m_dragging || button != 1)
+        return;
+    if (m_drawing == tools::Kind::Crop)
+        m_canvas->setMarquee(tools::spanned(m_dragFrom, {x, y}));
+    else
+        redrawPreview({x, y});
+}
+
+void FormCap::drawRelease(int button, int x, int y) {
+    if (!m_dragging || button != 1)
+        return;
+    m_dragging = false;
+    if (m_drawing == tools::Kind::Crop) {
+        m_canvas->setMarquee({});
+        if (QPoint(x, y) != m_dragFrom)
+            crop(tools::spanned(m_dragFrom, {x, y}));
+        return;
+    }
+    redrawPreview({x, y});
+    const bool drawn = !m_stepChanged.isEmpty();
+    endStep();
+    if (drawn)
+        m_tools.at(*m_drawing)->committed();
+}
+
+void FormCap::redrawPreview(QPoint to) {
+    tools::Tool *tool = m_tools.at(*m_drawing).get();
+    if (!tool)
+        return;
+    // What the last preview drew goes; the picture as at the press gets the new one.
+    m_history.restore(surface(), m_stepChanged);
+    picS->update();
+    surfaceChanged(tool->draw(surfaceImage(picS), m_dragFrom, to, drawingStyle()));
+}
+
+void FormCap::crop(const QRect &area) {
+    const QRect kept = area.intersected(picS->image().rect());
+    if (kept.isEmpty() || kept == picS->image().rect())
+        return;
+    m_history.begin(surface());
+    replacePicture(picS->image().copy(kept));
+    m_history.commitWhole(surface());
+    updateUndoItems();
+}
+
+void FormCap::replacePicture(const QImage &picture) {
+    m_keepHistory = true;
+    picS->setPicture(picture);
+    m_keepHistory = false;
+    setZoom(zoom());
+    if (windowTitle().startsWith(QStringLiteral("Capturebild ")))
+        setWindowTitle(
+            QStringLiteral("Capturebild %1 * %2 px").arg(picture.width()).arg(picture.height()));
+}
+
+void FormCap::resizeForUndo(const std::optional<UndoHistory::PictureSize> &size) {
+    if (!size)
+        return;
+    QImage picture(size->width, size->height, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(picS->image().devicePixelRatio());
+    replacePicture(picture); // the step writes it all
+}
+
+void FormCap::setZoom(int zoom) {
+    m_canvas->setZoom(zoom);
+    const QSize size = m_canvas->zoomedSize();
+    kadO->resize(size);
+    kadI->resize(size);
+    fitToPicture();
+    m_groesser->setEnabled(m_canvas->zoom() < Canvas::MaxZoom);
+    m_kleiner->setEnabled(m_canvas->zoom() > Canvas::MinZoom);
+}
+
+int FormCap::zoom() const {
+    return m_canvas->zoom();
+}
+
+void FormCap::startText(QPoint at) {
+    endStep();
+    m_history.begin(surface());
+    m_writing = true;
+    m_textAt = at;
+    m_text.clear();
+    picS->setFocus(Qt::OtherFocusReason);
+    redrawText();
+}
+
+void FormCap::redrawText() {
+    m_history.restore(surface(), m_stepChanged);
+    picS->update();
+    surfaceChanged(
+        tools::drawText(surfaceImage(picS), m_textAt, m_text, drawingStyle(), &m_textBox));
+    m_canvas->setMarquee(m_textBox.adjusted(-1, -1, 1, 1));
+}
+
+void FormCap::finishText(bool keep) {
+    if (!m_writing)
+        return;
+    m_writing = false;
+    m_canvas->setMarquee({});
+    if (!keep) {
+        m_history.restore(surface(), m_stepChanged);
+        picS->update();
+        m_stepChanged = {};
+    }
+    endStep();
+}
+
+// Keys while text is written go to the text, before any shortcut sees them.
+bool FormCap::textKey(QKeyEvent *key) {
+    if (!m_writing || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool editing = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+                         key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace ||
+                         (!key->text().isEmpty() && key->text().at(0).isPrint());
+    if (!editing)
+        return false;
+    key->accept();
+    if (key->type() == QEvent::ShortcutOverride)
+        return true;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        finishText(false);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        finishText(true);
+        break;
+    case Qt::Key_Backspace:
+        m_text.chop(1);
+        redrawText();
+        break;
+    default:
+        m_text += key->text();
+        redrawText();
+        break;
+    }
+    return true;
+}
