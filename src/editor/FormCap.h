@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Tool.h"
 #include "UndoHistory.h"
 #include "WapUpload.h"
 #include "modDraw.h"
+#include "tools/Tool.h"
 
 #include <QColor>
 #include <QImage>

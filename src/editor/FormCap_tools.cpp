@@ -73,7 +73,7 @@ void FormCap::buildDrawingTools(QWidget *client) {
 }
 
 void FormCap::buildDrawingMenu() {
-    mh_werkzeuge = menuBar()->addMenu(QStringLiteral("Wer&kzeuge"));
+    mh_werkzeuge = menuBar()->addMenu(QStringLiteral("&Werkzeuge"));
     for (const tools::Description &tool : tools::descriptions()) {
         QAction *action =
             mh_werkzeuge->addAction(tool.name, QKeySequence(tool.key), this,

@@ -1,5 +1,7 @@
 #include "Tool.h"
 
+#include "Shapes.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -67,101 +69,112 @@ QPointF centre(QPoint p) {
     return QPointF(p) + QPointF(0.5, 0.5);
 }
 
-class LineTool : public Tool {
-public:
-    modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        PixelPainter p(picture, style);
-        p.drawLine(centre(from), centre(to));
-        return clipped(picture, spanned(from, to).adjusted(-style.width, -style.width, style.width,
-                                                           style.width));
-    }
-};
+std::uint32_t word(const Style &style) {
+    return 0xFF000000u | style.colour.rgb();
+}
 
-class ArrowTool : public Tool {
+// A shape from two opposite corners: the core's exact pixels, or Qt's antialiased painting.
+class TwoPointTool : public Tool {
 public:
     modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        const QPointF a = centre(from), b = centre(to);
-        const QPointF d = b - a;
-        const qreal length = std::hypot(d.x(), d.y());
-        const qreal head = 8 + 3 * style.width;
+        if (!style.antialiased)
+            return drawPixels(surfaceOf(picture), from, to, style);
         PixelPainter p(picture, style);
-        if (length < 1) {
-            p.drawPoint(b);
-        } else {
-            const QPointF unit = d / length, normal(-unit.y(), unit.x());
-            const QPointF base = b - unit * std::min(head, length);
-            p.drawLine(a, base);
-            p.setBrush(style.colour);
-            p.setPen(QPen(style.colour, 1));
-            p.drawPolygon(QPolygonF{b, base + normal * head / 2, base - normal * head / 2});
-        }
-        const int m = int(head) + style.width;
+        paintSmooth(p, from, to, style);
+        const int m = margin(style);
         return clipped(picture, spanned(from, to).adjusted(-m, -m, m, m));
     }
+
+protected:
+    virtual modDraw::PixelRect drawPixels(const modDraw::Surface &s, QPoint from, QPoint to,
+                                          const Style &style) = 0;
+    virtual void paintSmooth(QPainter &p, QPoint from, QPoint to, const Style &style) = 0;
+    virtual int margin(const Style &style) const { return style.width + 1; }
 };
 
-class RectangleTool : public Tool {
-public:
-    modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        const QRect r = spanned(from, to);
-        PixelPainter p(picture, style);
-        if (style.filled) {
-            p.fillRect(r, style.colour);
-        } else {
-            p.setPen(QPen(style.colour, style.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            p.drawRect(QRectF(centre(r.topLeft()), centre(r.bottomRight())));
-        }
-        return clipped(picture, r.adjusted(-style.width, -style.width, style.width, style.width));
+class LineTool : public TwoPointTool {
+    modDraw::PixelRect drawPixels(const modDraw::Surface &s, QPoint from, QPoint to,
+                                  const Style &style) override {
+        return shapes::drawLine(s, from.x(), from.y(), to.x(), to.y(), style.width, word(style));
+    }
+    void paintSmooth(QPainter &p, QPoint from, QPoint to, const Style &) override {
+        p.drawLine(centre(from), centre(to));
     }
 };
 
-class EllipseTool : public Tool {
-public:
-    modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        const QRect r = spanned(from, to);
-        PixelPainter p(picture, style);
+class ArrowTool : public TwoPointTool {
+    static qreal head(const Style &style) { return std::max(6, 3 * style.width + 3); }
+    modDraw::PixelRect drawPixels(const modDraw::Surface &s, QPoint from, QPoint to,
+                                  const Style &style) override {
+        return shapes::drawArrow(s, from.x(), from.y(), to.x(), to.y(), style.width, word(style));
+    }
+    void paintSmooth(QPainter &p, QPoint from, QPoint to, const Style &style) override {
+        const QPointF a = centre(from), b = centre(to), d = b - a;
+        const qreal length = std::hypot(d.x(), d.y());
+        if (length < 1)
+            return p.drawPoint(b);
+        const QPointF unit = d / length, normal(-unit.y(), unit.x());
+        const qreal h = head(style);
+        const QPointF tip = b + unit * style.width / 2, base = tip - unit * h;
+        p.drawLine(a, base + unit * 0.5);
+        p.setBrush(style.colour);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(QPolygonF{tip, base + normal * h / 2, base - normal * h / 2});
+    }
+    int margin(const Style &style) const override { return int(head(style)) + style.width; }
+};
+
+class RectangleTool : public TwoPointTool {
+    modDraw::PixelRect drawPixels(const modDraw::Surface &s, QPoint from, QPoint to,
+                                  const Style &style) override {
+        return shapes::drawRectangle(s, from.x(), from.y(), to.x(), to.y(), style.width,
+                                     word(style), style.filled);
+    }
+    void paintSmooth(QPainter &p, QPoint from, QPoint to, const Style &style) override {
+        const QRectF r = QRectF(spanned(from, to)).adjusted(0, 0, 1, 1);
         if (style.filled)
-            p.setBrush(style.colour);
-        p.drawEllipse(QRectF(centre(r.topLeft()), centre(r.bottomRight())));
-        return clipped(picture, r.adjusted(-style.width, -style.width, style.width, style.width));
+            return p.fillRect(r, style.colour);
+        // The outline inside the box, as without smoothing.
+        const qreal half = style.width / 2.0;
+        p.setPen(QPen(style.colour, style.width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(r.adjusted(half, half, -half, -half));
     }
 };
 
+class EllipseTool : public TwoPointTool {
+    modDraw::PixelRect drawPixels(const modDraw::Surface &s, QPoint from, QPoint to,
+                                  const Style &style) override {
+        return shapes::drawEllipse(s, from.x(), from.y(), to.x(), to.y(), style.width, word(style),
+                                   style.filled);
+    }
+    void paintSmooth(QPainter &p, QPoint from, QPoint to, const Style &style) override {
+        const QRectF r = QRectF(spanned(from, to)).adjusted(0, 0, 1, 1);
+        if (style.filled) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(style.colour);
+            return p.drawEllipse(r);
+        }
+        const qreal half = style.width / 2.0;
+        p.drawEllipse(r.adjusted(half, half, -half, -half));
+    }
+};
+
+// Translucent over the picture, so that what is marked stays readable.
 class HighlighterTool : public Tool {
 public:
+    static constexpr int Alpha = 100;
     modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        const QRect r = spanned(from, to);
-        QColor translucent = style.colour;
-        translucent.setAlpha(100);
-        PixelPainter p(picture, style);
-        p.fillRect(r, translucent);
-        return clipped(picture, r);
+        return shapes::highlightBox(surfaceOf(picture), from.x(), from.y(), to.x(), to.y(),
+                                    word(style), Alpha);
     }
 };
 
+// Blocks that grow with the pen size.
 class PixelateTool : public Tool {
 public:
     modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        const modDraw::PixelRect r = clipped(picture, spanned(from, to));
-        const int block = 6 + 2 * style.width;
-        const modDraw::Surface s = surfaceOf(picture);
-        for (int top = r.top; top < r.bottom; top += block)
-            for (int left = r.left; left < r.right; left += block) {
-                const int right = std::min(left + block, r.right);
-                const int bottom = std::min(top + block, r.bottom);
-                std::uint64_t sum[3] = {};
-                for (int y = top; y < bottom; ++y)
-                    for (int x = left; x < right; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += s.line(y)[x] >> (8 * c) & 0xFF;
-                const std::uint64_t n = std::uint64_t(right - left) * (bottom - top);
-                const std::uint32_t average = 0xFF000000u | std::uint32_t(sum[2] / n) << 16 |
-                                              std::uint32_t(sum[1] / n) << 8 |
-                                              std::uint32_t(sum[0] / n);
-                for (int y = top; y < bottom; ++y)
-                    std::fill(s.line(y) + left, s.line(y) + right, average);
-            }
-        return r;
+        return shapes::pixelate(surfaceOf(picture), from.x(), from.y(), to.x(), to.y(),
+                                6 + 2 * style.width);
     }
 };
 
@@ -170,10 +183,15 @@ public:
 modDraw::PixelRect MarkerTool::draw(QImage &picture, QPoint, QPoint to, const Style &style) {
     const int diameter = 18 + 2 * style.width;
     const QRect box(to.x() - diameter / 2, to.y() - diameter / 2, diameter, diameter);
+    if (!style.antialiased)
+        shapes::drawEllipse(surfaceOf(picture), box.left(), box.top(), box.right(), box.bottom(), 1,
+                            word(style), true);
     PixelPainter p(picture, style);
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.colour);
-    p.drawEllipse(box);
+    if (style.antialiased) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(style.colour);
+        p.drawEllipse(box);
+    }
     // The number in white, or in black on a light colour.
     p.setPen(style.colour.lightness() > 160 ? Qt::black : Qt::white);
     QFont font = style.font;
