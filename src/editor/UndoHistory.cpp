@@ -29,6 +29,12 @@ bool fits(const PixelRect &r, const Surface &s) {
 UndoHistory::UndoHistory(std::size_t maxSteps, std::size_t maxBytes)
     : m_maxSteps(maxSteps), m_maxBytes(maxBytes) {}
 
+PixelRect UndoHistory::inBoth(const PixelRect &area, const Surface &surface) const {
+    return {std::max(area.left, 0), std::max(area.top, 0),
+            std::min({area.right, surface.width, m_snapshotWidth}),
+            std::min({area.bottom, surface.height, m_snapshotHeight})};
+}
+
 void UndoHistory::begin(const Surface &surface) {
     m_snapshotWidth = surface.width;
     m_snapshotHeight = surface.height;
@@ -43,11 +49,7 @@ void UndoHistory::commit(const Surface &surface, const PixelRect &changed) {
     if (!m_inStep)
         return;
     m_inStep = false;
-    PixelRect r = changed;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min({r.right, surface.width, m_snapshotWidth});
-    r.bottom = std::min({r.bottom, surface.height, m_snapshotHeight});
+    const PixelRect r = inBoth(changed, surface);
     if (r.isEmpty())
         return;
     Step step;
@@ -85,11 +87,7 @@ void UndoHistory::keep(Step step) {
 void UndoHistory::restore(const Surface &surface, const PixelRect &area) const {
     if (!m_inStep)
         return;
-    PixelRect r = area;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min({r.right, surface.width, m_snapshotWidth});
-    r.bottom = std::min({r.bottom, surface.height, m_snapshotHeight});
+    const PixelRect r = inBoth(area, surface);
     if (r.isEmpty())
         return;
     const int w = r.right - r.left;

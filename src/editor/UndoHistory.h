@@ -55,6 +55,9 @@ private:
     };
     void trim();
     void keep(Step step);
+    // The part of `area` on both the surface and the picture as the step began.
+    modDraw::PixelRect inBoth(const modDraw::PixelRect &area,
+                              const modDraw::Surface &surface) const;
     // Writes the last step of `from` back in its state `pixels` and moves it to `to`.
     modDraw::PixelRect replay(std::deque<Step> &from, std::deque<Step> &to,
                               const modDraw::Surface &surface,
