@@ -46,20 +46,18 @@ void Canvas::paintEvent(QPaintEvent *event) {
         if (!pixels.isEmpty()) {
             QImage enlarged = surface.copy(pixels).scaled(
                 pixels.size() * m_zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            enlarged.setDevicePixelRatio(1); // the grid in its own pixels
+            if (m_zoom >= GridZoom) {
+                // Into the enlarged pixels, so that the grid falls exactly on their edges.
+                QPainter grid(&enlarged);
+                const QColor line(128, 128, 128, 90);
+                for (int x = 0; x < enlarged.width(); x += m_zoom)
+                    grid.fillRect(QRect(x, 0, 1, enlarged.height()), line);
+                for (int y = 0; y < enlarged.height(); y += m_zoom)
+                    grid.fillRect(QRect(0, y, enlarged.width(), 1), line);
+            }
             enlarged.setDevicePixelRatio(ratio);
             p.drawImage(QPointF(pixels.topLeft() * m_zoom) / ratio, enlarged);
-            if (m_zoom >= GridZoom) {
-                p.save();
-                p.resetTransform();
-                p.scale(1 / ratio, 1 / ratio);
-                p.setPen(QPen(QColor(128, 128, 128, 90), 0));
-                const QRect all(pixels.topLeft() * m_zoom, pixels.size() * m_zoom);
-                for (int x = pixels.left(); x <= pixels.right() + 1; ++x)
-                    p.drawLine(x * m_zoom, all.top(), x * m_zoom, all.bottom());
-                for (int y = pixels.top(); y <= pixels.bottom() + 1; ++y)
-                    p.drawLine(all.left(), y * m_zoom, all.right(), y * m_zoom);
-                p.restore();
-            }
         }
     } else {
         PictureBox::paintEvent(event);
