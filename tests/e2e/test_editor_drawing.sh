@@ -24,17 +24,8 @@ import -window root "$XS_DIR/before.png"
 
 xs_start_and_capture "$QUILMA"
 
-# Where the picture lies on the screen, found as in the editor's test.
-convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
-convert "$XS_DIR/captured.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
-import -window root "$XS_DIR/editor.png"
-convert "$XS_DIR/editor.png" -crop +450+0 +repage "$XS_DIR/right.png"
-found=$(compare -metric AE -subimage-search "$XS_DIR/right.png" "$XS_DIR/corner.png" null: 2>&1 || true)
-case "$found" in
-"0 "*) at=${found#*@ } ;;
-*) fail "the editor does not show the capture: $found" ;;
-esac
-PX=$((450 + ${at%,*})) PY=${at#*,}
+# Where the editor shows the capture.
+xs_find_capture_in_editor
 
 # The arrow from (20, 60) to (100, 60) in the pen's black, dragged through points between.
 xdotool key a
@@ -54,16 +45,7 @@ xdotool key Return
 
 mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+shift+s
-xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild als PNG speichern$" 2>/dev/null)" ]' 10 ||
-    fail "no save dialog"
-xs_wait_active "$(xs_find --onlyvisible --name "^Bild als PNG speichern$")" || fail "the save dialog has no focus"
-xdotool key ctrl+a
-xdotool type --delay 5 "$XS_DIR/out/bild"
-for _ in 1 2 3; do
-    xdotool key Return
-    xs_wait '[ -s "$XS_DIR/out/bild.png" ]' 3 && break
-done
-[ -s "$XS_DIR/out/bild.png" ] || fail "no bild.png: $(ls "$XS_DIR/out")"
+xs_answer_save_dialog "Bild als PNG speichern" "$XS_DIR/out/bild" "$XS_DIR/out/bild.png"
 [ "$(identify -format '%m %wx%h' "$XS_DIR/out/bild.png")" = "PNG 128x128" ] || fail "not a 128 x 128 PNG"
 convert "$XS_DIR/out/bild.png" -alpha off "PNG24:$XS_DIR/saved.png"
 
