@@ -18,6 +18,13 @@ using namespace testPicture;
 
 namespace {
 
+enum Kind { Rectangle, FilledRectangle, Ellipse, FilledEllipse };
+
+// Two points as dragged, and the pen width (or block size) to go with them.
+struct Drag {
+    int x0, y0, x1, y1, size;
+};
+
 using Rows = std::vector<std::string>;
 
 constexpr int Guard = 2;
@@ -81,89 +88,52 @@ bool inRectangle(long long l, long long t, long long w, long long h, long long x
 TEST(Shapes, LinesAreTheirPixelTablesWhicheverEndComesFirst) {
     struct Case {
         const char *what;
-        int x0, y0, x1, y1, width;
+        Drag at;
         Rows picture;
     };
     const Case cases[] = {
-        {"shallow", 0, 1, 6, 3, 1, {".......", "##.....", "..###..", ".....##", "......."}},
+        {"shallow", {0, 1, 6, 3, 1}, {".......", "##.....", "..###..", ".....##", "......."}},
         {"steep, ties to the larger x",
-         1,
-         0,
-         3,
-         4,
-         1,
+         {1, 0, 3, 4, 1},
          {".#.....", "..#....", "..#....", "...#...", "...#..."}},
-        {"diagonal", 0, 0, 4, 4, 1, {"#......", ".#.....", "..#....", "...#...", "....#.."}},
-        {"a single point", 3, 2, 3, 2, 1, {".......", ".......", "...#...", ".......", "......."}},
+        {"diagonal", {0, 0, 4, 4, 1}, {"#......", ".#.....", "..#....", "...#...", "....#.."}},
+        {"a single point",
+         {3, 2, 3, 2, 1},
+         {".......", ".......", "...#...", ".......", "......."}},
         {"width 3 across, round ends one pixel beyond",
-         1,
-         2,
-         5,
-         2,
-         3,
+         {1, 2, 5, 2, 3},
          {".......", "#######", "#######", "#######", "......."}},
         {"width 3 slanting",
-         1,
-         1,
-         5,
-         3,
-         3,
+         {1, 1, 5, 3, 3},
          {"###....", "#####..", "#######", "..#####", "....###"}},
         {"width 2 centred on pixel corners",
-         1,
-         1,
-         5,
-         3,
-         2,
+         {1, 1, 5, 3, 2},
          {"##.....", "####...", "..####.", "....##.", "......."}},
         {"width 3 of length 0 is the pen dot",
-         3,
-         2,
-         3,
-         2,
-         3,
+         {3, 2, 3, 2, 3},
          {".......", "..###..", "..###..", "..###..", "......."}},
         {"width 3 beyond the top left and bottom right corners",
-         -3,
-         -2,
-         9,
-         6,
-         3,
+         {-3, -2, 9, 6, 3},
          {"###....", "#####..", ".#####.", "..#####", "....###"}},
         {"width 1 beyond the left and right edges",
-         -5,
-         2,
-         11,
-         2,
-         1,
+         {-5, 2, 11, 2, 1},
          {".......", ".......", "#######", ".......", "......."}},
         {"width 1 beyond the top and bottom edges",
-         2,
-         -9,
-         4,
-         12,
-         1,
+         {2, -9, 4, 12, 1},
          {"...#...", "...#...", "...#...", "...#...", "...#..."}},
         {"entirely outside",
-         -9,
-         -1,
-         20,
-         -1,
-         1,
+         {-9, -1, 20, -1, 1},
          {".......", ".......", ".......", ".......", "......."}},
         {"width 0 is width 1",
-         0,
-         0,
-         4,
-         4,
-         0,
+         {0, 0, 4, 4, 0},
          {"#......", ".#.....", "..#....", "...#...", "....#.."}},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(drawn(
                       7, 5,
                       [&](const Surface &s) {
-                          return shapes::drawLine(s, c.x0, c.y0, c.x1, c.y1, c.width, Black);
+                          return shapes::drawLine(s, c.at.x0, c.at.y0, c.at.x1, c.at.y1, c.at.size,
+                                                  Black);
                       },
                       c.what),
                   c.picture)
@@ -171,7 +141,8 @@ TEST(Shapes, LinesAreTheirPixelTablesWhicheverEndComesFirst) {
         EXPECT_EQ(drawn(
                       7, 5,
                       [&](const Surface &s) {
-                          return shapes::drawLine(s, c.x1, c.y1, c.x0, c.y0, c.width, Black);
+                          return shapes::drawLine(s, c.at.x1, c.at.y1, c.at.x0, c.at.y0, c.at.size,
+                                                  Black);
                       },
                       c.what),
                   c.picture)
@@ -252,160 +223,86 @@ TEST(Shapes, ThePenDotIsALineOfLengthZeroAndTheDiscOfASquareEllipse) {
 TEST(Shapes, BoxShapesAreTheirPixelTablesFromAnyCorner) {
     struct Case {
         const char *what;
-        bool ellipse;
-        int x0, y0, x1, y1, width;
-        bool filled;
+        Kind kind;
+        Drag at;
         Rows picture;
     };
     const Case cases[] = {
         {"rectangle outline",
-         false,
-         1,
-         1,
-         5,
-         3,
-         1,
-         false,
+         Rectangle,
+         {1, 1, 5, 3, 1},
          {".......", ".#####.", ".#...#.", ".#####.", "......."}},
         {"rectangle of width 2 grows inward",
-         false,
-         0,
-         0,
-         6,
-         4,
-         2,
-         false,
+         Rectangle,
+         {0, 0, 6, 4, 2},
          {"#######", "#######", "##...##", "#######", "#######"}},
         {"rectangle too small for its inside",
-         false,
-         1,
-         1,
-         4,
-         3,
-         2,
-         false,
+         Rectangle,
+         {1, 1, 4, 3, 2},
          {".......", ".####..", ".####..", ".####..", "......."}},
         {"filled rectangle",
-         false,
-         2,
-         1,
-         4,
-         3,
-         1,
-         true,
+         FilledRectangle,
+         {2, 1, 4, 3, 1},
          {".......", "..###..", "..###..", "..###..", "......."}},
         {"rectangle of height 1",
-         false,
-         5,
-         2,
-         1,
-         2,
-         3,
-         false,
+         Rectangle,
+         {5, 2, 1, 2, 3},
          {".......", ".......", ".#####.", ".......", "......."}},
         {"rectangle of one pixel",
-         false,
-         3,
-         2,
-         3,
-         2,
-         1,
-         false,
+         Rectangle,
+         {3, 2, 3, 2, 1},
          {".......", ".......", "...#...", ".......", "......."}},
         {"rectangle beyond the top left",
-         false,
-         -2,
-         -1,
-         4,
-         3,
-         1,
-         false,
+         Rectangle,
+         {-2, -1, 4, 3, 1},
          {"....#..", "....#..", "....#..", "#####..", "......."}},
         {"rectangle beyond the bottom right",
-         false,
-         2,
-         1,
-         9,
-         7,
-         1,
-         false,
+         Rectangle,
+         {2, 1, 9, 7, 1},
          {".......", "..#####", "..#....", "..#....", "..#...."}},
         {"ellipse outline",
-         true,
-         0,
-         0,
-         6,
-         4,
-         1,
-         false,
+         Ellipse,
+         {0, 0, 6, 4, 1},
          {".#####.", "#.....#", "#.....#", "#.....#", ".#####."}},
         {"filled ellipse",
-         true,
-         0,
-         0,
-         6,
-         4,
-         1,
-         true,
+         FilledEllipse,
+         {0, 0, 6, 4, 1},
          {".#####.", "#######", "#######", "#######", ".#####."}},
         {"ellipse of width 2",
-         true,
-         0,
-         0,
-         6,
-         4,
-         2,
-         false,
+         Ellipse,
+         {0, 0, 6, 4, 2},
          {".#####.", "#######", "##...##", "#######", ".#####."}},
         {"ellipse of height 1",
-         true,
-         6,
-         2,
-         0,
-         2,
-         1,
-         false,
+         Ellipse,
+         {6, 2, 0, 2, 1},
          {".......", ".......", "#######", ".......", "......."}},
         {"ellipse beyond the top left",
-         true,
-         -3,
-         -2,
-         5,
-         4,
-         1,
-         false,
+         Ellipse,
+         {-3, -2, 5, 4, 1},
          {".....#.", ".....#.", ".....#.", "....#..", "####..."}},
         {"ellipse beyond the bottom right",
-         true,
-         2,
-         1,
-         10,
-         7,
-         1,
-         false,
+         Ellipse,
+         {2, 1, 10, 7, 1},
          {".......", "....###", "...#...", "..#....", "..#...."}},
         {"rectangle around the whole surface",
-         false,
-         -1,
-         -1,
-         7,
-         5,
-         1,
-         false,
+         Rectangle,
+         {-1, -1, 7, 5, 1},
          {".......", ".......", ".......", ".......", "......."}},
     };
     for (const Case &c : cases) {
-        const auto draw = c.ellipse ? shapes::drawEllipse : shapes::drawRectangle;
+        const bool ellipse = c.kind == Ellipse || c.kind == FilledEllipse;
+        const bool filled = c.kind == FilledRectangle || c.kind == FilledEllipse;
+        const auto draw = ellipse ? shapes::drawEllipse : shapes::drawRectangle;
         // The same box dragged from each of its four corners.
-        const int corners[4][4] = {{c.x0, c.y0, c.x1, c.y1},
-                                   {c.x1, c.y1, c.x0, c.y0},
-                                   {c.x0, c.y1, c.x1, c.y0},
-                                   {c.x1, c.y0, c.x0, c.y1}};
+        const int corners[4][4] = {{c.at.x0, c.at.y0, c.at.x1, c.at.y1},
+                                   {c.at.x1, c.at.y1, c.at.x0, c.at.y0},
+                                   {c.at.x0, c.at.y1, c.at.x1, c.at.y0},
+                                   {c.at.x1, c.at.y0, c.at.x0, c.at.y1}};
         for (const auto &k : corners)
             EXPECT_EQ(drawn(
                           7, 5,
                           [&](const Surface &s) {
-                              return draw(s, k[0], k[1], k[2], k[3], c.width, Black, c.filled);
+                              return draw(s, k[0], k[1], k[2], k[3], c.at.size, Black, filled);
                           },
                           c.what),
                       c.picture)
@@ -455,40 +352,24 @@ TEST(Shapes, EllipsesAndRectanglesAgreeWithTheirDefinitionsPixelByPixel) {
 TEST(Shapes, ArrowsEndInAHeadThatGrowsWithTheWidth) {
     struct Case {
         const char *what;
-        int x0, y0, x1, y1, width;
+        Drag at;
         Rows picture;
     };
     const Case cases[] = {
         {"width 1 to the right",
-         1,
-         3,
-         10,
-         3,
-         1,
+         {1, 3, 10, 3, 1},
          {"................", ".....##.........", ".....####.......", ".##########.....",
           ".....####.......", ".....##.........", "................"}},
         {"width 1 downwards",
-         5,
-         0,
-         5,
-         6,
-         1,
+         {5, 0, 5, 6, 1},
          {".....#..........", "...#####........", "...#####........", "....###.........",
           "....###.........", ".....#..........", ".....#.........."}},
         {"width 3 to the left, the head cut by the edges",
-         15,
-         3,
-         1,
-         3,
-         3,
+         {15, 3, 1, 3, 3},
          {"......######....", "....########....", "..##############", "################",
           "..##############", "....########....", "......######...."}},
         {"length 0: the pen dot",
-         5,
-         3,
-         5,
-         3,
-         3,
+         {5, 3, 5, 3, 3},
          {"................", "................", "....###.........", "....###.........",
           "....###.........", "................", "................"}},
     };
@@ -496,7 +377,8 @@ TEST(Shapes, ArrowsEndInAHeadThatGrowsWithTheWidth) {
         EXPECT_EQ(drawn(
                       16, 7,
                       [&](const Surface &s) {
-                          return shapes::drawArrow(s, c.x0, c.y0, c.x1, c.y1, c.width, Black);
+                          return shapes::drawArrow(s, c.at.x0, c.at.y0, c.at.x1, c.at.y1, c.at.size,
+                                                   Black);
                       },
                       c.what),
                   c.picture)
@@ -614,52 +496,37 @@ TEST(Shapes, PixelationAveragesBlocksAlignedToTheBoxRoundingHalvesUp) {
     const std::vector<int> values = {1, 2, 10, 20, 7, 3, 4, 30, 41, 8, 0, 1, 100, 0, 255};
     struct Case {
         const char *what;
-        int x0, y0, x1, y1, block;
+        Drag at;
         std::vector<int> expected;
         PixelRect changed;
     };
     const Case cases[] = {
         {"the whole surface, blocks of 2, partial at the right and bottom",
-         0,
-         0,
-         4,
-         2,
-         2,
+         {0, 0, 4, 2, 2},
          {3, 3, 25, 25, 8, 3, 3, 25, 25, 8, 1, 1, 50, 50, 255},
          {0, 0, 5, 3}},
         {"a box beyond the top left: its blocks start off the surface",
-         -1,
-         -1,
-         4,
-         2,
-         2,
+         {-1, -1, 4, 2, 2},
          {1, 6, 6, 14, 14, 2, 34, 34, 76, 76, 2, 34, 34, 76, 76},
          {0, 0, 5, 3}},
         {"a box inside, corners swapped",
-         3,
-         2,
-         1,
-         0,
-         2,
+         {3, 2, 1, 0, 2},
          {1, 12, 12, 31, 7, 3, 12, 12, 31, 8, 0, 51, 51, 0, 255},
          {1, 0, 4, 3}},
         {"one block larger than the box",
-         0,
-         0,
-         1,
-         1,
-         8,
+         {0, 0, 1, 1, 8},
          {3, 3, 10, 20, 7, 3, 3, 30, 41, 8, 0, 1, 100, 0, 255},
          {0, 0, 2, 2}},
-        {"blocks of 1 change nothing", 0, 0, 4, 2, 1, values, {}},
-        {"a box off the surface", 6, 0, 9, 2, 2, values, {}},
+        {"blocks of 1 change nothing", {0, 0, 4, 2, 1}, values, {}},
+        {"a box off the surface", {6, 0, 9, 2, 2}, values, {}},
     };
     for (const Case &c : cases) {
         Picture p(5, 3, Black, Guard);
         const Surface s = p.surface();
         for (int i = 0; i < 15; ++i)
             s.line(i / 5)[i % 5] = 0xFF102000u | std::uint32_t(values[i]);
-        EXPECT_EQ(shapes::pixelate(s, c.x0, c.y0, c.x1, c.y1, c.block), c.changed) << c.what;
+        EXPECT_EQ(shapes::pixelate(s, c.at.x0, c.at.y0, c.at.x1, c.at.y1, c.at.size), c.changed)
+            << c.what;
         std::vector<int> got;
         for (int i = 0; i < 15; ++i) {
             const std::uint32_t px = s.line(i / 5)[i % 5];
