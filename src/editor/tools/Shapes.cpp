@@ -350,14 +350,15 @@ PixelRect drawEllipse(const Surface &surface, int x0, int y0, int x1, int y1, in
 }
 
 std::uint32_t blend(std::uint32_t pixel, std::uint32_t colour, int alpha) {
-    const std::uint32_t a = std::uint32_t(std::clamp(alpha, 0, 255));
-    std::uint32_t out = pixel & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t p = pixel >> shift & 0xFF, c = colour >> shift & 0xFF;
-        // 255 is odd, so the quotient is never exactly halfway and + 127 rounds.
-        out |= ((p * (255 - a) + c * a + 127) / 255) << shift;
-    }
-    return out;
+    const std::uint32_t a = std::uint32_t(std::clamp(alpha, 0, 255)), rest = 255 - a;
+    // Red and blue side by side in 16 bits each, green alone; + 127 rounds (255 is odd, so no
+    // quotient is halfway), and below 65 408, x / 255 is (x + 1 + (x >> 8)) >> 8.
+    const std::uint32_t redBlue = (pixel & 0xFF00FF) * rest + (colour & 0xFF00FF) * a + 0x7F007F;
+    const std::uint32_t green = (pixel >> 8 & 0xFF) * rest + (colour >> 8 & 0xFF) * a + 0x7F;
+    auto by255 = [](std::uint32_t x) {
+        return (x + 0x10001 + (x >> 8 & 0xFF00FF)) >> 8 & 0xFF00FF;
+    };
+    return (pixel & 0xFF000000u) | by255(redBlue) | by255(green) << 8;
 }
 
 PixelRect highlightBox(const Surface &surface, int x0, int y0, int x1, int y1, std::uint32_t colour,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -441,6 +442,27 @@ TEST(Shapes, BlendingRoundsEachChannelAndKeepsThePixelsAlpha) {
     for (const Case &c : cases)
         EXPECT_EQ(shapes::blend(c.pixel, c.colour, c.alpha), c.expected)
             << std::hex << c.pixel << " " << c.colour << " " << std::dec << c.alpha;
+}
+
+TEST(Shapes, BlendingIsTheRoundedWeightedMeanForEveryValueAndAlpha) {
+    const auto channels = [](std::uint32_t v) {
+        return 0xAB000000u | (255 - v) << 16 | (v ^ 0x5A) << 8 | v;
+    };
+    for (int alpha = 0; alpha <= 255; ++alpha) {
+        for (std::uint32_t p = 0; p < 256; ++p) {
+            for (std::uint32_t c = 0; c < 256; ++c) {
+                const std::uint32_t pixel = channels(p), colour = channels(c);
+                std::uint32_t expected = 0xAB000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const double sum = double(pixel >> shift & 0xFF) * (255 - alpha) +
+                                       double(colour >> shift & 0xFF) * alpha;
+                    expected |= std::uint32_t(std::lround(sum / 255)) << shift;
+                }
+                ASSERT_EQ(shapes::blend(pixel, colour, alpha), expected)
+                    << std::hex << pixel << " " << colour << std::dec << " " << alpha;
+            }
+        }
+    }
 }
 
 TEST(Shapes, AHighlightedBoxIsBlendedOnceInsideTheSurfaceOnly) {
