@@ -50,6 +50,13 @@ auto fillWith(std::uint32_t colour) {
     };
 }
 
+// Points and widths further out lie far past any picture; keeping them this near keeps the
+// exact arithmetic below within 64 bits (128 for the squared products).
+constexpr int Far = 1 << 24;
+int nearby(int v) {
+    return std::clamp(v, -Far, Far);
+}
+
 long long floorDiv(long long a, long long b) {
     const long long q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -176,6 +183,8 @@ private:
 template <class Paint>
 PixelRect strokeLine(const Surface &surface, int x0, int y0, int x1, int y1, int width,
                      Paint paint) {
+    x0 = nearby(x0), y0 = nearby(y0), x1 = nearby(x1), y1 = nearby(y1);
+    width = std::min(width, Far);
     Canvas<Paint> canvas{surface, paint};
     if (width <= 1) {
         thinLine(canvas, x0, y0, x1, y1);
@@ -218,6 +227,7 @@ struct Box {
     long long left, top, width, height;
 
     static Box between(int x0, int y0, int x1, int y1) {
+        x0 = nearby(x0), y0 = nearby(y0), x1 = nearby(x1), y1 = nearby(y1);
         return {std::min(x0, x1), std::min(y0, y1), std::abs((long long)x1 - x0) + 1,
                 std::abs((long long)y1 - y0) + 1};
     }
@@ -303,16 +313,18 @@ PixelRect drawLine(const Surface &surface, int x0, int y0, int x1, int y1, int w
 
 PixelRect drawArrow(const Surface &surface, int x0, int y0, int x1, int y1, int width,
                     std::uint32_t colour) {
+    x0 = nearby(x0), y0 = nearby(y0), x1 = nearby(x1), y1 = nearby(y1);
     const double dx = double(x1) - x0, dy = double(y1) - y0, length = std::hypot(dx, dy);
     if (length == 0)
         return drawLine(surface, x1, y1, x1, y1, width, colour);
     const double ux = dx / length, uy = dy / length;
-    const int pen = std::max(width, 1);
+    const int pen = std::clamp(width, 1, Far);
     const double head = std::max(6, 3 * pen + 3);
     // The tip reaches as far as the line's round end would: the pen dot's centre plus half
-    // the width.
-    const double centre = (pen & 1) ? 0.5 : 0.0;
-    const double tx = x1 + centre + pen / 2.0 * ux, ty = y1 + centre + pen / 2.0 * uy;
+    // the width. At width 2 that would leave the end pixel out, its centre being half a pixel
+    // off the axis where the head is only a quarter wide.
+    const double centre = (pen & 1) ? 0.5 : 0.0, reach = pen == 2 ? 2.0 : pen / 2.0;
+    const double tx = x1 + centre + reach * ux, ty = y1 + centre + reach * uy;
     const double bx = tx - head * ux, by = ty - head * uy, side = head / 2;
     const std::array<std::array<double, 2>, 3> corners{
         {{tx, ty}, {bx - side * uy, by + side * ux}, {bx + side * uy, by - side * ux}}};
@@ -338,14 +350,15 @@ PixelRect drawEllipse(const Surface &surface, int x0, int y0, int x1, int y1, in
 }
 
 std::uint32_t blend(std::uint32_t pixel, std::uint32_t colour, int alpha) {
-    const std::uint32_t a = std::uint32_t(std::clamp(alpha, 0, 255));
-    std::uint32_t out = pixel & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t p = pixel >> shift & 0xFF, c = colour >> shift & 0xFF;
-        // 255 is odd, so the quotient is never exactly halfway and + 127 rounds.
-        out |= ((p * (255 - a) + c * a + 127) / 255) << shift;
-    }
-    return out;
+    const std::uint32_t a = std::uint32_t(std::clamp(alpha, 0, 255)), rest = 255 - a;
+    // Red and blue side by side in 16 bits each, green alone; + 127 rounds (255 is odd, so no
+    // quotient is halfway), and below 65 408, x / 255 is (x + 1 + (x >> 8)) >> 8.
+    const std::uint32_t redBlue = (pixel & 0xFF00FF) * rest + (colour & 0xFF00FF) * a + 0x7F007F;
+    const std::uint32_t green = (pixel >> 8 & 0xFF) * rest + (colour >> 8 & 0xFF) * a + 0x7F;
+    auto by255 = [](std::uint32_t x) {
+        return (x + 0x10001 + (x >> 8 & 0xFF00FF)) >> 8 & 0xFF00FF;
+    };
+    return (pixel & 0xFF000000u) | by255(redBlue) | by255(green) << 8;
 }
 
 PixelRect highlightBox(const Surface &surface, int x0, int y0, int x1, int y1, std::uint32_t colour,

@@ -3,7 +3,8 @@
 // The shape tools' pixel work on the drawing surface, free of any window: lines, arrows, boxes,
 // ellipses, the highlighter and pixelation. Colours are surface words (0xAARRGGBB) written as
 // given; everything is clipped to the surface and only its pixels are visited. Each call returns
-// the pixels it wrote, for the undo history and the repaint.
+// the pixels it wrote, for the undo history and the repaint. Coordinates and widths are taken
+// within ±2^24, far past any picture.
 
 #include "modDraw.h"
 
