@@ -387,6 +387,9 @@ bool FormCap::eventFilter(QObject *watched, QEvent *event) {
     const auto type = event->type();
     if (watched == picS && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress))
         return textKey(static_cast<QKeyEvent *>(event)) || QMainWindow::eventFilter(watched, event);
+    if (watched == picS && type == QEvent::Wheel)
+        return wheelZoom(static_cast<QWheelEvent *>(event)) ||
+               QMainWindow::eventFilter(watched, event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
         return QMainWindow::eventFilter(watched, event);

@@ -20,6 +20,7 @@ class PictureBox;
 class QAction;
 class QGroupBox;
 class QKeyEvent;
+class QWheelEvent;
 class QMenu;
 class QScrollArea;
 class QSlider;
@@ -162,6 +163,7 @@ private:
     void redrawText();
     void finishText(bool keep);
     bool textKey(QKeyEvent *key);
+    bool wheelZoom(QWheelEvent *wheel);
     void chooseFont();
     int stripWidth() const;
     void buildMenus();

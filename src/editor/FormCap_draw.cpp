@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -178,5 +179,14 @@ bool FormCap::textKey(QKeyEvent *key) {
         redrawText();
         break;
     }
+    return true;
+}
+
+// Ctrl with the wheel zooms, as in most picture programs; the wheel alone scrolls.
+bool FormCap::wheelZoom(QWheelEvent *wheel) {
+    if (!(wheel->modifiers() & Qt::ControlModifier) || wheel->angleDelta().y() == 0)
+        return false;
+    setZoom(zoom() + (wheel->angleDelta().y() > 0 ? 1 : -1));
+    wheel->accept();
     return true;
 }

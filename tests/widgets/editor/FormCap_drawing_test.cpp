@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -371,5 +372,18 @@ TEST_F(Drawing, KeysChooseToolsAndZoomAndTheToolInUseIsShown) {
     EXPECT_EQ(editor->zoom(), Canvas::MaxZoom);
     EXPECT_FALSE(editor->m_groesser->isEnabled());
     editor->m_kleiner->trigger();
+    EXPECT_EQ(editor->zoom(), Canvas::MaxZoom - 1);
+
+    // Ctrl with the wheel zooms as well; the wheel alone leaves the zoom.
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), editor->picS->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(editor->picS, &event);
+    };
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(editor->zoom(), Canvas::MaxZoom - 2);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(editor->zoom(), Canvas::MaxZoom - 1);
+    wheel(120, Qt::NoModifier);
     EXPECT_EQ(editor->zoom(), Canvas::MaxZoom - 1);
 }
