@@ -169,7 +169,8 @@ private:
     void buildMenus();
     modDraw::Surface surface();
     void surfaceChanged(const modDraw::PixelRect &changed);
-    void endStep();
+    // Keeps the step begun; `tag` marks it in the history (a marker's number).
+    void endStep(int tag = 0);
     void updateUndoItems();
     void setPenWidthOnSurface();
     void PickColor(int x, int y, int button);

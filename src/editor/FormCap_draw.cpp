@@ -62,7 +62,7 @@ void FormCap::drawRelease(int button, int x, int y) {
     }
     redrawPreview({x, y});
     const bool drawn = !m_stepChanged.isEmpty();
-    endStep();
+    endStep(m_drawing == tools::Kind::Marker ? m_markers->next() : 0);
     if (drawn)
         m_tools.at(*m_drawing)->committed();
 }

@@ -21,10 +21,10 @@ void FormCap::surfaceChanged(const modDraw::PixelRect &changed) {
     picS->update();
 }
 
-void FormCap::endStep() {
+void FormCap::endStep(int tag) {
     if (!m_history.inStep())
         return;
-    m_history.commit(surface(), m_stepChanged);
+    m_history.commit(surface(), m_stepChanged, tag);
     m_stepChanged = {};
     updateUndoItems();
 }
@@ -87,6 +87,9 @@ void FormCap::m_rueckgaengig_Click() {
     finishText(true);
     endStep();
     resizeForUndo(m_history.sizeForUndo());
+    // An undone marker gives its number back.
+    if (const int marker = m_history.tagForUndo())
+        m_markers->setNext(marker);
     if (!m_history.undo(surface()).isEmpty())
         picS->update();
     updateUndoItems();
@@ -96,6 +99,8 @@ void FormCap::m_wiederholen_Click() {
     finishText(true);
     endStep();
     resizeForUndo(m_history.sizeForRedo());
+    if (const int marker = m_history.tagForRedo())
+        m_markers->setNext(marker + 1);
     if (!m_history.redo(surface()).isEmpty())
         picS->update();
     updateUndoItems();

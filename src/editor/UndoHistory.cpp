@@ -45,7 +45,7 @@ void UndoHistory::begin(const Surface &surface) {
     m_inStep = true;
 }
 
-void UndoHistory::commit(const Surface &surface, const PixelRect &changed) {
+void UndoHistory::commit(const Surface &surface, const PixelRect &changed, int tag) {
     if (!m_inStep)
         return;
     m_inStep = false;
@@ -54,6 +54,7 @@ void UndoHistory::commit(const Surface &surface, const PixelRect &changed) {
         return;
     Step step;
     step.rect = r;
+    step.tag = tag;
     const Surface before{m_snapshot.data(), m_snapshotWidth, m_snapshotHeight, m_snapshotWidth};
     copyOut(before, r, step.before);
     copyOut(surface, r, step.after);

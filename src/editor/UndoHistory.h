@@ -17,7 +17,9 @@ public:
     void begin(const modDraw::Surface &surface);
     // After the step (and any painting that belongs to it): keeps what changed inside
     // `changed`. A step that changed nothing is not kept. Clears what could be redone.
-    void commit(const modDraw::Surface &surface, const modDraw::PixelRect &changed);
+    // `tag` is the caller's own mark for the step (0: none), told back before it is undone or
+    // redone.
+    void commit(const modDraw::Surface &surface, const modDraw::PixelRect &changed, int tag = 0);
     // After a step that gave the picture a new size (a crop): keeps the whole picture before
     // and after it.
     void commitWhole(const modDraw::Surface &surface);
@@ -36,6 +38,8 @@ public:
         int width = 0, height = 0;
     };
     std::optional<PictureSize> sizeForUndo() const;
+    int tagForUndo() const { return m_done.empty() ? 0 : m_done.back().tag; }
+    int tagForRedo() const { return m_undone.empty() ? 0 : m_undone.back().tag; }
     std::optional<PictureSize> sizeForRedo() const;
     bool canUndo() const { return !m_done.empty(); }
     bool canRedo() const { return !m_undone.empty(); }
@@ -51,6 +55,7 @@ private:
         // For a whole-picture step: the sizes before and after it; rect is the larger one.
         PictureSize sizeBefore, sizeAfter;
         bool whole = false;
+        int tag = 0;
         std::size_t bytes() const { return (before.size() + after.size()) * 4; }
     };
     void trim();

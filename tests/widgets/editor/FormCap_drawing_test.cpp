@@ -200,6 +200,16 @@ TEST_F(Drawing, MarkersAreNumberedOnFromOneAndANewPictureStartsAgain) {
     }
     EXPECT_GT(differing(discs[0], discs[1]), 0);
     EXPECT_GT(differing(discs[1], discs[2]), 0);
+    // An undone marker gives its number back, a redone one takes it again.
+    editor->m_rueckgaengig->trigger();
+    EXPECT_EQ(editor->nextMarker(), 3);
+    editor->m_wiederholen->trigger();
+    EXPECT_EQ(editor->nextMarker(), 4);
+    editor->m_rueckgaengig->trigger();
+    EXPECT_GT(differing(picture().copy(38, 2, 20, 20), discs[2]), 0) << "not undone";
+    click(places[2]);
+    EXPECT_EQ(editor->nextMarker(), 4);
+    EXPECT_EQ(differing(picture().copy(38, 2, 20, 20), discs[2]), 0);
     editor->showCapture(whitePicture());
     EXPECT_EQ(editor->nextMarker(), 1);
 }
