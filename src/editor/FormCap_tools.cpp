@@ -68,7 +68,7 @@ void FormCap::buildDrawingTools(QWidget *client) {
     // The tool box's own buttons show the tool in use as well.
     for (const auto &[index, button] : cmdTool)
         button->setCheckable(true);
-    layout->addStretch();
+    layout->addSpacing(8); // the toggles and the zoom below, apart from the tools
     m_font.setPixelSize(16);
 }
 
@@ -104,12 +104,15 @@ void FormCap::buildDrawingMenu() {
                                         this, [this] { setZoom(zoom() - 1); });
     // "+" is shifted on many keyboards; "=" below it does the same.
     m_groesser->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    auto *strip = static_cast<QVBoxLayout *>(m_strip->layout());
+    strip->addSpacing(8);
     connect(stripButton(m_strip, QStringLiteral(":/tools/zoomin.svg"),
                         withKey(QStringLiteral("Vergrößern"), m_groesser->shortcut())),
             &QToolButton::clicked, m_groesser, &QAction::trigger);
     connect(stripButton(m_strip, QStringLiteral(":/tools/zoomout.svg"),
                         withKey(QStringLiteral("Verkleinern"), m_kleiner->shortcut())),
             &QToolButton::clicked, m_kleiner, &QAction::trigger);
+    strip->addStretch();
     showActiveTool();
 }
 
