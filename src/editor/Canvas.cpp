@@ -30,6 +30,11 @@ void Canvas::setMarquee(const QRect &pixels) {
     update();
 }
 
+void Canvas::setCaret(const QRect &pixels) {
+    m_caret = pixels;
+    update();
+}
+
 void Canvas::paintEvent(QPaintEvent *event) {
     if (m_zoom > 1) {
         const QImage &surface = image();
@@ -70,5 +75,14 @@ void Canvas::paintEvent(QPaintEvent *event) {
         p.drawRect(frame.adjusted(0, 0, -1, -1));
         p.setPen(QPen(Qt::black, 0, Qt::DashLine));
         p.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    if (m_caret.isValid()) {
+        // Seen on any colour: the caret turns what is under it over.
+        QPainter p(this);
+        const qreal scale = m_zoom / image().devicePixelRatio();
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(
+            QRectF(m_caret.left() * scale, m_caret.top() * scale, 1, m_caret.height() * scale),
+            Qt::white);
     }
 }

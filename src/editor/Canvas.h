@@ -23,6 +23,9 @@ public:
 
     void setMarquee(const QRect &pixels);
     QRect marquee() const { return m_marquee; }
+    // The text caret, in picture pixels; none when invalid.
+    void setCaret(const QRect &pixels);
+    QRect caret() const { return m_caret; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -30,4 +33,5 @@ protected:
 private:
     int m_zoom = 1;
     QRect m_marquee;
+    QRect m_caret;
 };

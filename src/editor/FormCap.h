@@ -202,6 +202,7 @@ private:
     bool m_writing = false;
     QPoint m_textAt;
     QString m_text;
+    int m_caret = 0; // where typing goes in m_text
     QRect m_textBox;
     QFont m_font;
     FontChooser m_chooseFont;

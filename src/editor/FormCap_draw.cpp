@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
 
 QImage &surfaceImage(PictureBox *box) {
@@ -125,6 +127,7 @@ void FormCap::startText(QPoint at) {
     m_writing = true;
     m_textAt = at;
     m_text.clear();
+    m_caret = 0;
     picS->setFocus(Qt::OtherFocusReason);
     redrawText();
 }
@@ -135,6 +138,7 @@ void FormCap::redrawText() {
     surfaceChanged(
         tools::drawText(surfaceImage(picS), m_textAt, m_text, drawingStyle(), &m_textBox));
     m_canvas->setMarquee(m_textBox.adjusted(-1, -1, 1, 1));
+    m_canvas->setCaret(tools::textCaret(picS->image(), m_textAt, m_text, m_caret, drawingStyle()));
 }
 
 void FormCap::finishText(bool keep) {
@@ -142,6 +146,7 @@ void FormCap::finishText(bool keep) {
         return;
     m_writing = false;
     m_canvas->setMarquee({});
+    m_canvas->setCaret({});
     if (!keep) {
         m_history.restore(surface(), m_stepChanged);
         picS->update();
@@ -154,9 +159,12 @@ void FormCap::finishText(bool keep) {
 bool FormCap::textKey(QKeyEvent *key) {
     if (!m_writing || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    const bool editing = key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
-                         key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace ||
-                         (!key->text().isEmpty() && key->text().at(0).isPrint());
+    static const int keys[] = {Qt::Key_Escape,    Qt::Key_Return, Qt::Key_Enter,
+                               Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Left,
+                               Qt::Key_Right,     Qt::Key_Home,   Qt::Key_End};
+    const bool editing =
+        std::find(std::begin(keys), std::end(keys), key->key()) != std::end(keys) ||
+        (!key->text().isEmpty() && key->text().at(0).isPrint());
     if (!editing)
         return false;
     key->accept();
@@ -171,14 +179,31 @@ bool FormCap::textKey(QKeyEvent *key) {
         finishText(true);
         break;
     case Qt::Key_Backspace:
-        m_text.chop(1);
-        redrawText();
+        if (m_caret > 0)
+            m_text.remove(--m_caret, 1);
+        break;
+    case Qt::Key_Delete:
+        m_text.remove(m_caret, 1);
+        break;
+    case Qt::Key_Left:
+        m_caret = std::max(m_caret - 1, 0);
+        break;
+    case Qt::Key_Right:
+        m_caret = std::min(m_caret + 1, int(m_text.size()));
+        break;
+    case Qt::Key_Home:
+        m_caret = 0;
+        break;
+    case Qt::Key_End:
+        m_caret = int(m_text.size());
         break;
     default:
-        m_text += key->text();
-        redrawText();
+        m_text.insert(m_caret, key->text());
+        m_caret += int(key->text().size());
         break;
     }
+    if (m_writing)
+        redrawText();
     return true;
 }
 

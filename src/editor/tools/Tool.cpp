@@ -220,6 +220,13 @@ modDraw::PixelRect drawText(QImage &picture, QPoint at, const QString &text, con
     return clipped(picture, area.adjusted(-2, 0, metrics.maxWidth(), 0));
 }
 
+QRect textCaret(const QImage &picture, QPoint at, const QString &text, int position,
+                const Style &style) {
+    const QFontMetrics metrics(style.font, &picture);
+    return QRect(at.x() + metrics.horizontalAdvance(text.left(position)), at.y(), 1,
+                 metrics.height());
+}
+
 std::unique_ptr<Tool> makeTool(Kind kind) {
     switch (kind) {
     case Kind::Line:

@@ -71,6 +71,10 @@ private:
 modDraw::PixelRect drawText(QImage &picture, QPoint at, const QString &text, const Style &style,
                             QRect *box = nullptr);
 
+// Where the caret stands before character `position` of such a line, one pixel wide.
+QRect textCaret(const QImage &picture, QPoint at, const QString &text, int position,
+                const Style &style);
+
 // The rectangle spanned by two picture pixels, both inside it.
 QRect spanned(QPoint from, QPoint to);
 

@@ -239,10 +239,24 @@ TEST_F(Drawing, TextIsTypedEditedAndKeptByEnterOrAClickElsewhereAndEscDropsIt) {
     EXPECT_EQ(editor->drawingTool(), tools::Kind::Text);
     key(Qt::Key_Backspace);
     EXPECT_EQ(editor->textWritten(), QStringLiteral("AT"));
+    // The caret moves; typing and deleting happen where it stands.
+    key(Qt::Key_Left);
+    type(QStringLiteral("x"));
+    EXPECT_EQ(editor->textWritten(), QStringLiteral("AxT"));
+    const QRect caret = editor->canvas()->caret();
+    key(Qt::Key_Home);
+    EXPECT_LT(editor->canvas()->caret().left(), caret.left());
+    key(Qt::Key_Delete);
+    key(Qt::Key_End);
+    key(Qt::Key_Left);
+    key(Qt::Key_Backspace);
+    type(QStringLiteral("A"));
+    EXPECT_EQ(editor->textWritten(), QStringLiteral("AT"));
     const int ink = inked(QRect(4, 4, 40, 24));
     EXPECT_GT(ink, 20);
     key(Qt::Key_Return);
     EXPECT_FALSE(editor->writingText());
+    EXPECT_FALSE(editor->canvas()->caret().isValid());
     EXPECT_EQ(inked(QRect(4, 4, 40, 24)), ink);
     EXPECT_EQ(inked(QRect(0, 30, 60, 10)), 0);
     ASSERT_TRUE(editor->m_rueckgaengig->isEnabled());
