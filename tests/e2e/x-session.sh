@@ -250,9 +250,11 @@ xs_answer_save_dialog() {
     xdotool key ctrl+a
     xdotool type --delay 5 "$2"
     # On a busy machine the name box's completion list can still be open and take a Return.
+    # Once the dialog has gone, the file is on its way: a slow machine gets longer for it.
     for _ in 1 2 3; do
         xdotool key Return
-        xs_wait '[ -s "$file" ]' 3 && break
+        xs_wait '[ -s "$file" ] || [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ]' 3 &&
+            break
     done
-    [ -s "$file" ] || fail "no $(basename "$file"): $(ls "$(dirname "$file")")"
+    xs_wait '[ -s "$file" ]' 15 || fail "no $(basename "$file"): $(ls "$(dirname "$file")")"
 }
