@@ -1,6 +1,7 @@
 #include "FormCap.h"
 
 #include "AdBanner.h"
+#include "Canvas.h"
 #include "EditorLayout.h"
 #include "MessageBox.h"
 #include "MousePointer.h"
@@ -58,16 +59,23 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     kadO->hide();
     kadI = new PictureBox(kadO);
     kadI->move(0, 0);
-    picS = new PictureBox(kadI);
+    m_canvas = new Canvas(kadI);
+    picS = m_canvas;
     picS->move(0, 0);
     picS->setAutoSize(true);
     picS->setMouseTracking(true);
     picS->installEventFilter(this);
     // A new picture is a new start: what was painted on the last one cannot be undone.
     connect(picS, &PictureBox::pictureChanged, this, [this] {
-        m_history.clear();
-        m_stepChanged = {};
-        updateUndoItems();
+        if (!m_keepHistory) {
+            m_history.clear();
+            m_stepChanged = {};
+            m_writing = false;
+            m_dragging = false;
+            m_canvas->setMarquee({});
+            m_markers->restart();
+            updateUndoItems();
+        }
         fitToPicture();
     });
 
@@ -85,10 +93,13 @@ FormCap::FormCap(QWidget *parent) : QMainWindow(parent, FixedToolWindow) {
     TimerF->setInterval(50);
     connect(TimerF, &QTimer::timeout, this, &FormCap::TimerF_Timer);
 
+    buildDrawingTools(client);
     buildMenus();
+    buildDrawingMenu();
     // Fixed to what the contents ask for, the menu bar included, whenever that is known:
     // before the first show the menu bar has no height yet.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    fitToPicture();
     Form_Load();
 }
 
@@ -192,7 +203,7 @@ void FormCap::closeEvent(QCloseEvent *event) {
 // A picture larger than the design's area widens and lengthens the window, up to what the
 // work area holds; the banner stays below the picture.
 void FormCap::fitToPicture() {
-    if (!imgW)
+    if (!imgW || !m_strip)
         return; // still being built
     const QSize design = platform::twipsToPixels(0, 0, 3795, 6240).size();
     const int top = platform::twipsToPixelsY(1920);
@@ -200,9 +211,12 @@ void FormCap::fitToPicture() {
     // Frame and menu bar as far as known: before the first showing, the frame is not.
     const QSize around =
         frameGeometry().size() - geometry().size() + QSize(0, menuBar()->sizeHint().height());
+    // The drawing tools' strip stands beside all of it.
     const EditorLayout layout =
-        layoutEditor(design, top, bannerHeight, kadO->size(), workAreaOf(this).size() - around);
-    centralWidget()->setFixedSize(layout.client);
+        layoutEditor(design, top, bannerHeight, kadO->size(),
+                     workAreaOf(this).size() - around - QSize(stripWidth(), 0));
+    centralWidget()->setFixedSize(layout.client + QSize(stripWidth(), 0));
+    m_strip->setGeometry(layout.client.width(), 0, stripWidth(), layout.client.height());
     m_pictureView->setGeometry(layout.pictureView);
     // The banner's next turn draws it on its new width.
     imgW->setGeometry(layout.banner);
@@ -214,6 +228,7 @@ void FormCap::showCapture(const QImage &picture) {
     kadO->resize(size);
     kadI->resize(size);
     picS->setPicture(picture);
+    setZoom(1);
 }
 
 void FormCap::Timer1_Timer() {
@@ -295,6 +310,8 @@ void FormCap::hideEvent(QHideEvent *event) {
 }
 
 void FormCap::cmdTool_Click(int index) {
+    finishText(true);
+    m_drawing.reset();
     modDraw::ClearTools(tools);
     setPenWidthOnSurface();
     switch (index) {
@@ -315,6 +332,7 @@ void FormCap::cmdTool_Click(int index) {
     default:
         break;
     }
+    showActiveTool();
 }
 
 void FormCap::setPenWidthOnSurface() {
@@ -367,6 +385,11 @@ int buttonNumber(Qt::MouseButtons buttons) {
 
 bool FormCap::eventFilter(QObject *watched, QEvent *event) {
     const auto type = event->type();
+    if (watched == picS && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress))
+        return textKey(static_cast<QKeyEvent *>(event)) || QMainWindow::eventFilter(watched, event);
+    if (watched == picS && type == QEvent::Wheel)
+        return wheelZoom(static_cast<QWheelEvent *>(event)) ||
+               QMainWindow::eventFilter(watched, event);
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
         type != QEvent::MouseMove)
         return QMainWindow::eventFilter(watched, event);
@@ -378,7 +401,8 @@ bool FormCap::eventFilter(QObject *watched, QEvent *event) {
         const qreal ratio = picS->image().devicePixelRatio();
         const QPointF origin = QPointF(picS->mapTo(this, QPoint(0, 0))) * ratio;
         const QPointF at = mouse->position() * ratio + origin - QPointF(origin.toPoint());
-        const int x = int(std::floor(at.x())), y = int(std::floor(at.y()));
+        const QPoint pixel = m_canvas->pixelAt(at);
+        const int x = pixel.x(), y = pixel.y();
         if (type == QEvent::MouseButtonPress)
             picS_MouseDown(buttonNumber(mouse->button()), x, y);
         else if (type == QEvent::MouseMove)

@@ -3,6 +3,7 @@
 #include "UndoHistory.h"
 #include "WapUpload.h"
 #include "modDraw.h"
+#include "tools/Tool.h"
 
 #include <QColor>
 #include <QImage>
@@ -11,11 +12,15 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
+class Canvas;
 class PictureBox;
 class QAction;
 class QGroupBox;
+class QKeyEvent;
+class QWheelEvent;
 class QMenu;
 class QScrollArea;
 class QSlider;
@@ -53,6 +58,17 @@ public:
     QMenu *mh_hilfe = nullptr;
     QAction *m_hilfe = nullptr;
     QAction *m_info = nullptr;
+
+    // The drawing tools beyond the four of the tool box, in a strip at the window's right edge
+    // and in the menu "&Werkzeuge", each with its key.
+    std::map<tools::Kind, QToolButton *> cmdDraw;
+    std::map<tools::Kind, QAction *> m_draw;
+    QMenu *mh_werkzeuge = nullptr;
+    QAction *m_gefuellt = nullptr;        // rectangles and ellipses filled
+    QAction *m_kantenglaettung = nullptr; // shapes and text antialiased
+    QAction *m_schrift = nullptr;         // the text tool's font
+    QAction *m_groesser = nullptr;        // zoom in
+    QAction *m_kleiner = nullptr;         // zoom out
 
     modDraw::ToolFlags tools; // ToolPen, ToolPipette, ToolFill, ToolEraser
     std::array<QString, 6> AdText;
@@ -92,6 +108,24 @@ public:
     void m_hilfe_Click();
     void m_info_Click();
 
+    // The drawing tool in use; none while one of the tool box's four is.
+    std::optional<tools::Kind> drawingTool() const { return m_drawing; }
+    void chooseDrawingTool(tools::Kind kind);
+    // The number the next marker gets.
+    int nextMarker() const;
+    tools::Style drawingStyle() const;
+    // The text being written, until Enter or a click elsewhere keeps it; Esc drops it.
+    bool writingText() const { return m_writing; }
+    QString textWritten() const { return m_text; }
+    // The surface's zoom: each picture pixel on zoom × zoom screen pixels.
+    Canvas *canvas() const { return m_canvas; }
+    void setZoom(int zoom);
+    int zoom() const;
+
+    // The font dialog; tests answer it with a function (empty: cancelled).
+    using FontChooser = std::function<std::optional<QFont>(const QFont &current)>;
+    void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+
     // The colour dialog; tests answer it with a function (empty: cancelled).
     using ColourChooser = std::function<std::optional<QColor>(const QColor &current)>;
     void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
@@ -115,10 +149,28 @@ protected:
 
 private:
     void buildTools(QWidget *client);
+    void buildDrawingTools(QWidget *client);
+    void buildDrawingMenu();
+    void showActiveTool();
+    void drawPress(int button, int x, int y);
+    void drawMove(int button, int x, int y);
+    void drawRelease(int button, int x, int y);
+    void redrawPreview(QPoint to);
+    void crop(const QRect &area);
+    void replacePicture(const QImage &picture);
+    void resizeForUndo(const std::optional<UndoHistory::PictureSize> &size);
+    void startText(QPoint at);
+    void redrawText();
+    void finishText(bool keep);
+    bool textKey(QKeyEvent *key);
+    bool wheelZoom(QWheelEvent *wheel);
+    void chooseFont();
+    int stripWidth() const;
     void buildMenus();
     modDraw::Surface surface();
     void surfaceChanged(const modDraw::PixelRect &changed);
-    void endStep();
+    // Keeps the step begun; `tag` marks it in the history (a marker's number).
+    void endStep(int tag = 0);
     void updateUndoItems();
     void setPenWidthOnSurface();
     void PickColor(int x, int y, int button);
@@ -138,4 +190,20 @@ private:
     QString m_savedFile;
     bool m_unloaded = false;
     wap::WapUpload m_wapUpload;
+
+    Canvas *m_canvas = nullptr;
+    QWidget *m_strip = nullptr;
+    std::optional<tools::Kind> m_drawing;
+    std::map<tools::Kind, std::unique_ptr<tools::Tool>> m_tools;
+    tools::MarkerTool *m_markers = nullptr;
+    bool m_dragging = false;
+    QPoint m_dragFrom;
+    bool m_keepHistory = false; // while a step of its own replaces the picture
+    bool m_writing = false;
+    QPoint m_textAt;
+    QString m_text;
+    int m_caret = 0; // where typing goes in m_text
+    QRect m_textBox;
+    QFont m_font;
+    FontChooser m_chooseFont;
 };

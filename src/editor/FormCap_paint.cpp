@@ -21,10 +21,10 @@ void FormCap::surfaceChanged(const modDraw::PixelRect &changed) {
     picS->update();
 }
 
-void FormCap::endStep() {
+void FormCap::endStep(int tag) {
     if (!m_history.inStep())
         return;
-    m_history.commit(surface(), m_stepChanged);
+    m_history.commit(surface(), m_stepChanged, tag);
     m_stepChanged = {};
     updateUndoItems();
 }
@@ -37,6 +37,8 @@ void FormCap::updateUndoItems() {
 void FormCap::picS_MouseDown(int button, int x, int y) {
     if (button == 1)
         snap::DrawColor = snap::ColorL;
+    if (m_drawing)
+        return drawPress(button, x, y);
     const modDraw::Surface s = surface();
     endStep(); // a press while another button still drags starts a step of its own
     m_history.begin(s);
@@ -59,6 +61,8 @@ void FormCap::picS_MouseDown(int button, int x, int y) {
 }
 
 void FormCap::picS_MouseMove(int button, int x, int y) {
+    if (m_drawing)
+        return drawMove(button, x, y);
     platform::setMousePointer(picS, platform::vbCrosshair);
     if ((button == 1 || button == 2) && tools.ToolEraser) {
         if (!m_history.inStep())
@@ -67,7 +71,9 @@ void FormCap::picS_MouseMove(int button, int x, int y) {
     }
 }
 
-void FormCap::picS_MouseUp(int, int, int) {
+void FormCap::picS_MouseUp(int button, int x, int y) {
+    if (m_drawing)
+        return drawRelease(button, x, y);
     endStep();
 }
 
@@ -78,14 +84,23 @@ void FormCap::PickColor(int x, int y, int button) {
 }
 
 void FormCap::m_rueckgaengig_Click() {
+    finishText(true);
     endStep();
+    resizeForUndo(m_history.sizeForUndo());
+    // An undone marker gives its number back.
+    if (const int marker = m_history.tagForUndo())
+        m_markers->setNext(marker);
     if (!m_history.undo(surface()).isEmpty())
         picS->update();
     updateUndoItems();
 }
 
 void FormCap::m_wiederholen_Click() {
+    finishText(true);
     endStep();
+    resizeForUndo(m_history.sizeForRedo());
+    if (const int marker = m_history.tagForRedo())
+        m_markers->setNext(marker + 1);
     if (!m_history.redo(surface()).isEmpty())
         picS->update();
     updateUndoItems();

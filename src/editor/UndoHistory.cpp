@@ -29,6 +29,12 @@ bool fits(const PixelRect &r, const Surface &s) {
 UndoHistory::UndoHistory(std::size_t maxSteps, std::size_t maxBytes)
     : m_maxSteps(maxSteps), m_maxBytes(maxBytes) {}
 
+PixelRect UndoHistory::inBoth(const PixelRect &area, const Surface &surface) const {
+    return {std::max(area.left, 0), std::max(area.top, 0),
+            std::min({area.right, surface.width, m_snapshotWidth}),
+            std::min({area.bottom, surface.height, m_snapshotHeight})};
+}
+
 void UndoHistory::begin(const Surface &surface) {
     m_snapshotWidth = surface.width;
     m_snapshotHeight = surface.height;
@@ -39,30 +45,68 @@ void UndoHistory::begin(const Surface &surface) {
     m_inStep = true;
 }
 
-void UndoHistory::commit(const Surface &surface, const PixelRect &changed) {
+void UndoHistory::commit(const Surface &surface, const PixelRect &changed, int tag) {
     if (!m_inStep)
         return;
     m_inStep = false;
-    PixelRect r = changed;
-    r.left = std::max(r.left, 0);
-    r.top = std::max(r.top, 0);
-    r.right = std::min({r.right, surface.width, m_snapshotWidth});
-    r.bottom = std::min({r.bottom, surface.height, m_snapshotHeight});
+    const PixelRect r = inBoth(changed, surface);
     if (r.isEmpty())
         return;
     Step step;
     step.rect = r;
+    step.tag = tag;
     const Surface before{m_snapshot.data(), m_snapshotWidth, m_snapshotHeight, m_snapshotWidth};
     copyOut(before, r, step.before);
     copyOut(surface, r, step.after);
     if (step.before == step.after)
         return;
+    keep(std::move(step));
+}
+
+void UndoHistory::commitWhole(const Surface &surface) {
+    if (!m_inStep)
+        return;
+    m_inStep = false;
+    Step step;
+    step.whole = true;
+    step.sizeBefore = {m_snapshotWidth, m_snapshotHeight};
+    step.sizeAfter = {surface.width, surface.height};
+    step.before = m_snapshot;
+    copyOut(surface, {0, 0, surface.width, surface.height}, step.after);
+    keep(std::move(step));
+}
+
+void UndoHistory::keep(Step step) {
     for (const Step &s : m_undone)
         m_bytes -= s.bytes();
     m_undone.clear();
     m_bytes += step.bytes();
     m_done.push_back(std::move(step));
     trim();
+}
+
+void UndoHistory::restore(const Surface &surface, const PixelRect &area) const {
+    if (!m_inStep)
+        return;
+    const PixelRect r = inBoth(area, surface);
+    if (r.isEmpty())
+        return;
+    const int w = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::copy_n(m_snapshot.begin() + std::ptrdiff_t(y) * m_snapshotWidth + r.left, w,
+                    surface.line(y) + r.left);
+}
+
+std::optional<UndoHistory::PictureSize> UndoHistory::sizeForUndo() const {
+    if (m_done.empty() || !m_done.back().whole)
+        return std::nullopt;
+    return m_done.back().sizeBefore;
+}
+
+std::optional<UndoHistory::PictureSize> UndoHistory::sizeForRedo() const {
+    if (m_undone.empty() || !m_undone.back().whole)
+        return std::nullopt;
+    return m_undone.back().sizeAfter;
 }
 
 PixelRect UndoHistory::undo(const Surface &surface) {
@@ -77,6 +121,18 @@ PixelRect UndoHistory::replay(std::deque<Step> &from, std::deque<Step> &to, cons
                               std::vector<std::uint32_t> Step::*pixels) {
     if (from.empty())
         return {};
+    if (from.back().whole) {
+        Step &last = from.back();
+        const PictureSize then = pixels == &Step::before ? last.sizeBefore : last.sizeAfter;
+        if (surface.width != then.width || surface.height != then.height) {
+            clear(); // the caller did not give the surface the step's size
+            return {};
+        }
+        copyIn(surface, {0, 0, then.width, then.height}, last.*pixels);
+        to.push_back(std::move(last));
+        from.pop_back();
+        return {0, 0, then.width, then.height};
+    }
     if (!fits(from.back().rect, surface)) {
         clear(); // a surface of another size: the steps belong to another picture
         return {};

@@ -1,5 +1,7 @@
 #include "modDraw.h"
 
+#include "tools/Shapes.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -32,26 +34,8 @@ std::uint32_t fromSurfaceColour(std::uint32_t pixel) {
 }
 
 PixelRect setDot(const Surface &surface, int x, int y, int width, std::uint32_t colour) {
-    const int d = std::max(width, 1);
-    // Doubled coordinates keep the test exact: the centre of pixel i of the box lies at
-    // 2i + 1 - d from the dot's centre, and the circle's radius is d.
-    const int left = x - d / 2, top = y - d / 2;
-    PixelRect changed;
-    for (int j = 0; j < d; ++j) {
-        const int py = top + j;
-        if (py < 0 || py >= surface.height)
-            continue;
-        const int dy = 2 * j + 1 - d;
-        for (int i = 0; i < d; ++i) {
-            const int px = left + i;
-            const int dx = 2 * i + 1 - d;
-            if (px < 0 || px >= surface.width || (d > 1 && dx * dx + dy * dy >= d * d))
-                continue;
-            surface.line(py)[px] = colour;
-            changed.unite({px, py, px + 1, py + 1});
-        }
-    }
-    return changed;
+    // A dot is a line of length 0.
+    return shapes::drawLine(surface, x, y, x, y, width, colour);
 }
 
 std::optional<std::uint32_t> PickColor(const Surface &surface, int x, int y, int button,

@@ -24,18 +24,8 @@ import -window root "$XS_DIR/before.png"
 
 xs_start_and_capture "$QUILMA"
 
-# Where the picture lies on the screen: its corner found on the screen right of the pattern
-# window (which shows the same pixels), so that no window geometry has to be trusted.
-convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
-convert "$XS_DIR/captured.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
-import -window root "$XS_DIR/editor.png"
-convert "$XS_DIR/editor.png" -crop +450+0 +repage "$XS_DIR/right.png"
-found=$(compare -metric AE -subimage-search "$XS_DIR/right.png" "$XS_DIR/corner.png" null: 2>&1 || true)
-case "$found" in
-"0 "*) at=${found#*@ } ;;
-*) fail "the editor does not show the capture: $found" ;;
-esac
-PX=$((450 + ${at%,*})) PY=${at#*,}
+# Where the editor shows the capture.
+xs_find_capture_in_editor
 
 # The square's inside: the first pure white pixel is its top-left corner.
 inside=$(convert "$XS_DIR/captured.png" txt:- | awk -F'[,:]' '/#FFFFFF/ && !n++ { print $1 "," $2 }')
@@ -60,17 +50,7 @@ xdotool mousemove $((PX + FX)) $((PY + FY)) click 1
 
 mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+s
-xs_wait '[ -n "$(xdotool search --onlyvisible --name "^Bild speichern$" 2>/dev/null)" ]' 10 ||
-    fail "no save dialog"
-xs_wait_active "$(xs_find --onlyvisible --name "^Bild speichern$")" || fail "the save dialog has no focus"
-xdotool key ctrl+a
-xdotool type --delay 5 "$XS_DIR/out/bild"
-# On a busy machine the name box's completion list can still be open and take a Return.
-for _ in 1 2 3; do
-    xdotool key Return
-    xs_wait '[ -s "$XS_DIR/out/bild.jpg" ]' 3 && break
-done
-[ -s "$XS_DIR/out/bild.jpg" ] || fail "no bild.jpg: $(ls "$XS_DIR/out")"
+xs_answer_save_dialog "Bild speichern" "$XS_DIR/out/bild" "$XS_DIR/out/bild.jpg"
 [ "$(ls "$XS_DIR/out")" = "bild.jpg" ] || fail "other files beside the picture: $(ls "$XS_DIR/out")"
 [ "$(identify -format '%m %wx%h' "$XS_DIR/out/bild.jpg")" = "JPEG 128x128" ] ||
     fail "not a 128 x 128 JPEG"

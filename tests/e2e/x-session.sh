@@ -232,3 +232,40 @@ xs_start_ftp_server() {
 
 # A window's place and size on the screen, as one line.
 xs_window_place() { xwininfo -id "$1" | awk '/Absolute upper-left|Width:|Height:/ { printf "%s ", $NF }'; }
+
+# After xs_start_and_capture, with the screen before it in $XS_DIR/before.png: the capture as
+# $XS_DIR/captured.png, and where the editor shows it on the screen, in PX and PY. The picture's
+# corner is searched for on the screen right of the pattern window (which shows the same
+# pixels), so that no window geometry has to be trusted. Needs fail().
+xs_find_capture_in_editor() {
+    local found at
+    convert "$XS_DIR/before.png" -crop 128x128+260+180 +repage "$XS_DIR/captured.png"
+    convert "$XS_DIR/captured.png" -crop 16x16+0+0 +repage "$XS_DIR/corner.png"
+    import -window root "$XS_DIR/editor.png"
+    convert "$XS_DIR/editor.png" -crop +450+0 +repage "$XS_DIR/right.png"
+    found=$(compare -metric AE -subimage-search "$XS_DIR/right.png" "$XS_DIR/corner.png" null: 2>&1 || true)
+    case "$found" in
+    "0 "*) at=${found#*@ } ;;
+    *) fail "the editor does not show the capture: $found" ;;
+    esac
+    PX=$((450 + ${at%,*})) PY=${at#*,}
+}
+
+# Answers the save dialog titled $1, once it is open and active, with the path $2 (no
+# extension) until the file $3 is written. Needs fail().
+xs_answer_save_dialog() {
+    local title=$1 file=$3
+    xs_wait '[ -n "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ]' 10 ||
+        fail "no save dialog"
+    xs_wait_active "$(xs_find --onlyvisible --name "^$title\$")" || fail "the save dialog has no focus"
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    # On a busy machine the name box's completion list can still be open and take a Return.
+    # Once the dialog has gone, the file is on its way: a slow machine gets longer for it.
+    for _ in 1 2 3; do
+        xdotool key Return
+        xs_wait '[ -s "$file" ] || [ -z "$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null)" ]' 3 &&
+            break
+    done
+    xs_wait '[ -s "$file" ]' 15 || fail "no $(basename "$file"): $(ls "$(dirname "$file")")"
+}

@@ -103,3 +103,56 @@ TEST(UndoHistory, StepsOfAnotherPictureSizeAreDroppedNotWrittenOutside) {
     EXPECT_TRUE(history.undo(Surface{smaller.data(), 8, 8, 8}).isEmpty());
     EXPECT_FALSE(history.canUndo());
 }
+
+TEST(UndoHistory, AStepThatChangesThePicturesSizeIsKeptWholeAndAsksForItsSizeBack) {
+    Canvas c;
+    UndoHistory history;
+    paint(history, c, 2, 2, 0xFF000000);
+    const auto painted = c.pixels;
+    // A crop to the 4 × 3 pixels from 1, 1.
+    history.begin(c.surface());
+    std::vector<std::uint32_t> cropped;
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 5; ++x)
+            cropped.push_back(c.pixels[std::size_t(y * 16 + x)]);
+    Surface small{cropped.data(), 4, 3, 4};
+    history.commitWhole(small);
+    ASSERT_TRUE(history.canUndo());
+    const auto size = history.sizeForUndo();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 16);
+    EXPECT_EQ(size->height, 16);
+
+    // Given the size it asks for, the whole picture comes back; the step before still fits.
+    std::vector<std::uint32_t> whole(16 * 16, 0);
+    EXPECT_EQ(history.undo({whole.data(), 16, 16, 16}), (PixelRect{0, 0, 16, 16}));
+    EXPECT_EQ(whole, painted);
+    EXPECT_FALSE(history.sizeForUndo());
+    ASSERT_TRUE(history.sizeForRedo());
+    EXPECT_EQ(history.sizeForRedo()->width, 4);
+    history.undo({whole.data(), 16, 16, 16});
+    EXPECT_EQ(whole, std::vector<std::uint32_t>(16 * 16, 0xFFFFFFFF));
+
+    history.redo({whole.data(), 16, 16, 16});
+    std::vector<std::uint32_t> again(4 * 3, 0);
+    history.redo({again.data(), 4, 3, 4});
+    EXPECT_EQ(again, cropped);
+    // A surface of another size than asked for drops the steps and is left alone.
+    EXPECT_TRUE(history.undo({again.data(), 4, 3, 4}).isEmpty());
+    EXPECT_EQ(again, cropped);
+    EXPECT_FALSE(history.canUndo());
+}
+
+TEST(UndoHistory, RestorePutsBackThePixelsAsAtTheStepsBeginning) {
+    Canvas c;
+    UndoHistory history;
+    const auto blank = c.pixels;
+    history.begin(c.surface());
+    PixelRect drawn = modDraw::setDot(c.surface(), 5, 5, 5, 0xFF000000);
+    history.restore(c.surface(), drawn);
+    EXPECT_EQ(c.pixels, blank);
+    drawn.unite(modDraw::setDot(c.surface(), 9, 9, 3, 0xFF000000));
+    history.commit(c.surface(), drawn);
+    history.undo(c.surface());
+    EXPECT_EQ(c.pixels, blank);
+}

@@ -1,5 +1,7 @@
 #include "modDraw.h"
 
+#include "Picture.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,39 +11,7 @@
 using modDraw::PixelRect;
 using modDraw::Surface;
 
-namespace {
-
-constexpr std::uint32_t White = 0xFFFFFFFF, Black = 0xFF000000, Red = 0xFFFF0000;
-
-// A picture drawn as text: '#' black, '.' white, 'r' red.
-struct Picture {
-    int width, height;
-    std::vector<std::uint32_t> pixels;
-
-    explicit Picture(const std::vector<std::string> &rows)
-        : width(int(rows.front().size())), height(int(rows.size())) {
-        for (const std::string &row : rows)
-            for (char c : row)
-                pixels.push_back(c == '#' ? Black : c == 'r' ? Red : White);
-    }
-    Picture(int w, int h, std::uint32_t colour)
-        : width(w), height(h), pixels(std::size_t(w) * h, colour) {}
-    Surface surface() { return {pixels.data(), width, height, width}; }
-    std::vector<std::string> rows() const {
-        std::vector<std::string> out;
-        for (int y = 0; y < height; ++y) {
-            std::string row;
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = pixels[std::size_t(y) * width + x];
-                row += p == Black ? '#' : p == Red ? 'r' : p == White ? '.' : '?';
-            }
-            out.push_back(row);
-        }
-        return out;
-    }
-};
-
-} // namespace
+using namespace testPicture;
 
 TEST(modDraw, PenDotsOfWidthsOneToFiveAreCircularPixelSetsAroundThePoint) {
     const std::vector<std::vector<std::string>> expected = {

@@ -106,3 +106,50 @@ TEST_F(ScaledScreenEditor, AClickOnAPicturePixelChangesExactlyThatPixel) {
             EXPECT_EQ(changed, 1) << where;
         }
 }
+
+TEST_F(ScaledScreenEditor, ZoomedEachPicturePixelFillsItsSquareOfScreenPixelsAndAClickFindsIt) {
+    snap::DrawColor = snap::ColorL = 0x000000;
+    editor.picS->drawWidth = 1;
+    const QImage picture = numberedPicture(ratio);
+    // Where the picture starts does not move with the zoom; the grid would hide it.
+    const QPoint origin = pictureOrigin(shown(), picture.pixel(0, 0));
+    ASSERT_NE(origin, QPoint(-1, -1));
+    for (int zoom : {2, 3, 8}) {
+        editor.showCapture(picture);
+        editor.setZoom(zoom);
+        const QImage window = shown();
+        // The grid from 4 on darkens one line of each square; the rest is the pixel's colour.
+        const int grid = zoom >= 4 ? 1 : 0;
+        int differing = 0, seen = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                for (int dy = grid; dy < zoom; ++dy)
+                    for (int dx = grid; dx < zoom; ++dx) {
+                        const QPoint at = origin + QPoint(x * zoom + dx, y * zoom + dy);
+                        if (!window.rect().contains(at))
+                            continue;
+                        ++seen;
+                        differing += window.pixel(at) != picture.pixel(x, y);
+                    }
+        EXPECT_GT(seen, 0) << zoom;
+        EXPECT_EQ(differing, 0) << "zoom " << zoom;
+
+        for (const QPoint pixel : {QPoint(1, 1), QPoint(7, 9), QPoint(11, 3)})
+            for (const QPoint within : {QPoint(0, 0), QPoint(zoom - 1, zoom - 1)}) {
+                editor.showCapture(whitePicture(ratio));
+                editor.setZoom(zoom);
+                const QPointF inWindow = QPointF(origin + pixel * zoom + within) / ratio;
+                const QPointF local = inWindow - QPointF(editor.picS->mapTo(&editor, QPoint(0, 0)));
+                for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent event(
+                        type, local, inWindow, editor.picS->mapToGlobal(local), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                        Qt::NoModifier);
+                    QCoreApplication::sendEvent(editor.picS, &event);
+                }
+                EXPECT_EQ(editor.picS->image().pixel(pixel), Black)
+                    << "zoom " << zoom << " pixel " << pixel.x() << "," << pixel.y() << " +"
+                    << within.x();
+            }
+    }
+}

@@ -347,7 +347,7 @@ TEST_F(Editor, ABrowserThatCannotBeStartedIsReportedInGerman) {
 TEST(EditorMenus, TheMenuBarHasTheMenusItemsSeparatorsAndShortcutsOfTheEditor) {
     FormCap editor;
     const auto expected = expectedMenus(QStringLiteral("FormCap"));
-    ASSERT_EQ(expected.size(), 3u) << "menus.txt not read";
+    ASSERT_EQ(expected.size(), 4u) << "menus.txt not read";
     EXPECT_EQ(shownMenus(*editor.menuBar()), expected);
 }
 
