@@ -25,18 +25,9 @@ shot() { xwd -root -silent | convert xwd:- "PNG24:$1"; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 crop() { convert "$1" -crop "$2" +repage "PNG24:$3"; }
 
-# The selection's windows: the primary monitor's carries the read-out in its title, the other
-# monitor has a window of its own; each covers its monitor exactly.
-covering() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
-        [ "$(xs_window_place "$w")" = "$1 " ] && echo "$w" && return
-    done
-}
-selection_shown() {
-    [ -n "$(covering "0 0 $W0 $H0")" ] && [ -n "$(covering "$BX $BY $W1 $H1")" ]
-}
-readout() { xdotool getwindowname "$(covering "0 0 $W0 $H0")" 2>/dev/null; }
+# The selection has a window on each monitor, covering it exactly; the primary monitor's
+# carries the read-out in its title.
+readout() { xdotool getwindowname "$(xs_window_covering "0 0 $W0 $H0")" 2>/dev/null; }
 # Waits until the read-out names the frame at $1,$2.
 readout_at() {
     xs_wait "[ \"\$(readout)\" = 'Quilma – X $1, Y $2, 128 × 128 px' ]" 5 ||
@@ -49,7 +40,7 @@ shot "$XS_DIR/before.png"
 [ "$(xdpyinfo -ext XINERAMA | grep -c 'head #')" = 2 ] || fail "the window manager sees no two heads"
 
 "$QUILMA" --capture >>"$XS_DIR/second.out" 2>&1 || fail "--capture did not reach the program"
-xs_wait selection_shown 10 || {
+xs_wait xs_selection_on_monitors 10 || {
     xdotool search --onlyvisible --classname '^quilma$' | while read -r w; do xs_window_place "$w"; echo; done >&2
     fail "the selection does not cover both monitors"
 }
@@ -121,11 +112,7 @@ xdotool key ctrl+a
 xdotool type "$GX,$GY"
 xdotool key Return
 readout_at "$GX" "$GY"
-for _ in 1 2 3 4 5; do
-    xdotool key Return
-    xs_wait '! selection_shown' 2 && break
-done
-selection_shown && fail "Return did not close the selection"
+press_in_selection Return || fail "Return did not close the selection"
 
 # Exactly the desktop's pixels there, as they were when the selection froze them.
 copy_editor_picture "$XS_DIR/captured.png"

@@ -172,6 +172,23 @@ xs_selection_window() {
     return 0
 }
 
+# The program's window that covers exactly the place "x y width height" ($1).
+xs_window_covering() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
+        [ "$(xs_window_place "$w")" = "$1 " ] && echo "$w" && return
+    done
+    return 0
+}
+# True while the selection covers every monitor of XS_MONITORS, a window on each.
+xs_selection_on_monitors() {
+    local m w h x y
+    for m in $XS_MONITORS; do
+        read -r w h x y <<<"$(tr 'x+' '  ' <<<"$m")"
+        [ -n "$(xs_window_covering "$x $y $w $h")" ] || return 1
+    done
+}
+
 # Shows picture $1 in a window titled $2 at +$3+$4 and waits until that window shows every
 # pixel of it, so that a screenshot taken next holds the picture. A level off is allowed:
 # display rounds pictures of 16 bits a channel its own way.
@@ -187,11 +204,13 @@ xs_show_picture() {
 
 # Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
 # window takes keys only once it has grabbed the keyboard, which nothing outside can see.
+# With XS_MONITORS, until no monitor has it.
 xs_press_in_selection() {
-    local _
+    local _ closed='[ -z "$(xs_selection_window)" ]'
+    [ -z "${XS_MONITORS:-}" ] || closed='! xs_selection_on_monitors'
     for _ in 1 2 3 4 5; do
         xdotool key "$1"
-        xs_wait '[ -z "$(xs_selection_window)" ]' 2 && return 0
+        xs_wait "$closed" 2 && return 0
     done
     return 1
 }
