@@ -295,6 +295,7 @@ void FormCap::showEvent(QShowEvent *event) {
         Frame1->setFont(bold);
     }
     QMainWindow::showEvent(event);
+    platform::keepSizeAcrossScreens(this);
     LastLeft = frameGeometry().x();
     LastTop = frameGeometry().y();
     if (!m_unloaded) {

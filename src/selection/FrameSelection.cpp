@@ -136,6 +136,12 @@ void FrameSelection::setDesktopSize(const QSize &size) {
     m_desktop = size.expandedTo(QSize(1, 1)).boundedTo(QSize(FrameReach, FrameReach));
 }
 
+QRect FrameSelection::screenAt(const QPoint &p) const {
+    const auto on = std::find_if(m_screens.begin(), m_screens.end(),
+                                 [&](const QRect &screen) { return screen.contains(p); });
+    return on != m_screens.end() ? *on : QRect(QPoint(0, 0), m_desktop);
+}
+
 QSize FrameSelection::frameSize() const {
     return QSize(std::clamp(snap::CaptureWidth, 1, m_desktop.width()),
                  std::clamp(snap::CaptureHeight, 1, m_desktop.height()));

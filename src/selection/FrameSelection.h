@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 // The selection frame of the full-screen window as plain state: where the frame is, the
 // drag in progress, and what that means for the selection outcome in snap. All
@@ -82,6 +83,10 @@ public:
     // The capture size as the frame takes it: at least 1, at most the desktop.
     QSize frameSize() const;
     QSize desktopSize() const { return m_desktop; }
+    // The monitors' parts of the desktop (none: the desktop is one screen).
+    void setScreens(std::vector<QRect> screens) { m_screens = std::move(screens); }
+    // The screen that `p` is on; the whole desktop where no screen is.
+    QRect screenAt(const QPoint &p) const;
 
     void Form_Load();
     // Gives the frame the capture size and publishes its corners as the selection.
@@ -95,6 +100,7 @@ public:
 private:
     QRect m_frame{20, 20, 128, 128};
     QSize m_desktop{65535, 65535};
+    std::vector<QRect> m_screens;
     bool m_dotted = false;
     bool m_dragging = false;
     QPointF m_start;

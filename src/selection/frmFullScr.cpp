@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "MousePointer.h"
+#include "Screen.h"
 #include "Settings.h"
 #include "WindowStacking.h"
 #include "snap.h"
@@ -35,11 +36,6 @@ QFont hintFont() {
     return font;
 }
 
-QRectF toLogical(const QRect &physical, qreal ratio) {
-    return QRectF(physical.x() / ratio, physical.y() / ratio, physical.width() / ratio,
-                  physical.height() / ratio);
-}
-
 // The frame's border lies on its outermost pixels.
 std::array<QRect, 4> borderLines(const QRect &f) {
     return {QRect(f.x(), f.y(), f.width(), 1), QRect(f.x(), f.y() + f.height() - 1, f.width(), 1),
@@ -59,6 +55,19 @@ SelectionPicture::SelectionPicture(const FrameSelection &selection, QWidget *par
 void SelectionPicture::setPicture(QImage picture) {
     m_dc = platform::ImageDC(std::move(picture));
     update();
+}
+
+QRect SelectionPicture::area() const {
+    return QRect(m_origin, (QSizeF(size()) * ratio()).toSize());
+}
+
+QRectF SelectionPicture::toLogical(const QRect &physical) const {
+    const QRect at = physical.translated(-m_origin);
+    return QRectF(at.x() / ratio(), at.y() / ratio(), at.width() / ratio(), at.height() / ratio());
+}
+
+QTransform SelectionPicture::desktopToWidget() const {
+    return QTransform::fromScale(1 / ratio(), 1 / ratio()).translate(-m_origin.x(), -m_origin.y());
 }
 
 QString SelectionPicture::hintText() {
@@ -108,8 +117,8 @@ QRect SelectionPicture::loupeRect() const {
     const QSize box(std::max(side, label.width()), side + label.height());
     // Beside the pixel it looks at; when that is inside the frame, beside the frame instead.
     const QPoint anchors[] = {loupeCentre(), nearestCorner(frame, loupeCentre())};
-    const QRect placed =
-        placeBeside(anchors, box, avoid, QRect(QPoint(0, 0), m_selection.desktopSize()));
+    // On the monitor of the pixel it looks at: not across two, nor where none shows it.
+    const QRect placed = placeBeside(anchors, box, avoid, m_selection.screenAt(loupeCentre()));
     return QRect(placed.topLeft(), QSize(side, side));
 }
 
@@ -131,14 +140,14 @@ QRegion SelectionPicture::overlayRegion() const {
     const QRect frame = m_selection.frame();
     QRegion region;
     for (const QRect &line : borderLines(frame))
-        region += toLogical(line, ratio()).toAlignedRect();
+        region += toLogical(line).toAlignedRect();
     for (int i = 0; i < 4; ++i)
-        region += toLogical(handleRect(frame, i), ratio()).toAlignedRect();
-    region += toLogical(hintRect(), ratio()).toAlignedRect();
-    region += toLogical(readoutRect(), ratio()).toAlignedRect();
+        region += toLogical(handleRect(frame, i)).toAlignedRect();
+    region += toLogical(hintRect()).toAlignedRect();
+    region += toLogical(readoutRect()).toAlignedRect();
     if (m_loupe) {
-        region += toLogical(loupeRect(), ratio()).toAlignedRect();
-        region += toLogical(loupeLabelRect(), ratio()).toAlignedRect();
+        region += toLogical(loupeRect()).toAlignedRect();
+        region += toLogical(loupeLabelRect()).toAlignedRect();
     }
     return region;
 }
@@ -152,16 +161,16 @@ void SelectionPicture::refreshOverlay() {
 void SelectionPicture::paintEvent(QPaintEvent *event) {
     QPainter p(this);
     const QImage &image = picture();
-    const qreal imageRatio = image.isNull() ? 1.0 : image.devicePixelRatio();
-    const QRectF shown(0, 0, image.width() / imageRatio, image.height() / imageRatio);
-    for (const QRect &r : event->region()) {
-        const QRectF target = QRectF(r).intersected(shown);
-        if (target != QRectF(r))
-            p.fillRect(r, Qt::black);
+    const qreal r = ratio();
+    const QRectF shown = toLogical(image.rect());
+    for (const QRect &part : event->region()) {
+        const QRectF target = QRectF(part).intersected(shown);
+        if (target != QRectF(part))
+            p.fillRect(part, Qt::black);
         if (!target.isEmpty())
             p.drawImage(target, image,
-                        QRectF(target.x() * imageRatio, target.y() * imageRatio,
-                               target.width() * imageRatio, target.height() * imageRatio));
+                        QRectF(target.x() * r + m_origin.x(), target.y() * r + m_origin.y(),
+                               target.width() * r, target.height() * r));
     }
     paintOverlay(p);
     m_overlay = overlayRegion();
@@ -171,7 +180,7 @@ void SelectionPicture::paintOverlay(QPainter &p) const {
     const QRect frame = m_selection.frame();
     // Frame and handles in device pixels, so that they sit on exact screen pixels.
     p.save();
-    p.setWorldTransform(QTransform::fromScale(1 / ratio(), 1 / ratio()));
+    p.setWorldTransform(desktopToWidget());
     const QBrush border =
         m_selection.borderDotted() ? QBrush(FrameColor, Qt::Dense4Pattern) : QBrush(FrameColor);
     for (const QRect &line : borderLines(frame))
@@ -199,7 +208,7 @@ void SelectionPicture::paintLoupe(QPainter &p) const {
                                   Qt::IgnoreAspectRatio, Qt::FastTransformation);
     enlarged.setDevicePixelRatio(1);
     p.save();
-    p.setWorldTransform(QTransform::fromScale(1 / ratio(), 1 / ratio()));
+    p.setWorldTransform(desktopToWidget());
     p.fillRect(loupe, Qt::black);
     p.drawImage(loupe.topLeft() + QPoint(1, 1), enlarged);
     // The crosshair leaves the middle pixel whole and outlines it.
@@ -222,7 +231,7 @@ void SelectionPicture::paintLoupe(QPainter &p) const {
 
 // The labels' text scales with the screen like any other text.
 void SelectionPicture::paintLabel(QPainter &p, const QRect &physical, const QString &text) const {
-    const QRectF label = toLogical(physical, ratio());
+    const QRectF label = toLogical(physical);
     p.fillRect(label, HintBack);
     p.setPen(Qt::black);
     p.setFont(hintFont());
@@ -310,12 +319,74 @@ void frmFullScr::setFramePosition(int left, int top) {
 
 void frmFullScr::coverDesktop(const QRect &desktop) {
     m_selection.setDesktopSize(desktop.size());
-    const qreal ratio = devicePixelRatioF();
-    const QRect logical = QRectF(desktop.x() / ratio, desktop.y() / ratio, desktop.width() / ratio,
-                                 desktop.height() / ratio)
-                              .toAlignedRect();
-    setGeometry(logical);
-    pic->setGeometry(0, 0, logical.width(), logical.height());
+    const std::vector<platform::ScreenArea> areas = platform::screenAreas();
+    if (areas.size() < 2) {
+        m_selection.setScreens({});
+        coverOtherScreens({}, {});
+        pic->setOrigin(desktop.topLeft());
+        const qreal ratio = devicePixelRatioF();
+        const QRect logical = QRectF(desktop.x() / ratio, desktop.y() / ratio,
+                                     desktop.width() / ratio, desktop.height() / ratio)
+                                  .toAlignedRect();
+        setGeometry(logical);
+        pic->setGeometry(0, 0, logical.width(), logical.height());
+        return;
+    }
+    std::vector<QRect> pixels;
+    std::vector<QScreen *> others;
+    for (const platform::ScreenArea &area : areas) {
+        pixels.push_back(area.pixels);
+        if (area.screen != areas.front().screen)
+            others.push_back(area.screen);
+    }
+    m_selection.setScreens(pixels);
+    setScreen(areas.front().screen);
+    setGeometry(areas.front().screen->geometry());
+    pic->setOrigin(areas.front().pixels.topLeft());
+    pic->setGeometry(0, 0, width(), height());
+    coverOtherScreens(others, std::vector<QRect>(pixels.begin() + 1, pixels.end()));
+}
+
+void frmFullScr::coverOtherScreens(const std::vector<QScreen *> &screens,
+                                   const std::vector<QRect> &pixels) {
+    while (m_others.size() > screens.size()) {
+        // The field outlives the window it stood in.
+        if (m_positionField && m_positionField->parentWidget() == m_others.back()) {
+            m_positionField->hide();
+            m_positionField->setParent(this);
+        }
+        delete m_others.back();
+        m_others.pop_back();
+    }
+    while (m_others.size() < screens.size()) {
+        auto *box = new selection::SelectionPicture(m_selection, this);
+        box->setWindowFlags(windowFlags());
+        box->setWindowTitle(windowTitle());
+        box->showPictureOf(pic);
+        box->setMouseTracking(true);
+        box->setLoupe(pic->loupe());
+        box->installEventFilter(this);
+        m_others.push_back(box);
+    }
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        m_others[i]->setScreen(screens[i]);
+        m_others[i]->setGeometry(screens[i]->geometry());
+        m_others[i]->setOrigin(pixels[i].topLeft());
+    }
+}
+
+std::vector<selection::SelectionPicture *> frmFullScr::boxes() const {
+    std::vector<selection::SelectionPicture *> all{pic};
+    all.insert(all.end(), m_others.begin(), m_others.end());
+    return all;
+}
+
+selection::SelectionPicture *frmFullScr::boxOf(const QObject *object) const {
+    for (selection::SelectionPicture *box : boxes()) {
+        if (box == object)
+            return box;
+    }
+    return nullptr;
 }
 
 void frmFullScr::showModal() {
@@ -325,6 +396,11 @@ void frmFullScr::showModal() {
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modal = &loop;
+    for (selection::SelectionPicture *box : m_others) {
+        box->show();
+        if (QWindow *window = box->windowHandle())
+            window->installEventFilter(this);
+    }
     show();
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
@@ -339,8 +415,12 @@ void frmFullScr::showModal() {
 }
 
 void frmFullScr::releaseSurface() {
-    if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+    if (isVisible())
+        return;
+    if (testAttribute(Qt::WA_WState_Created))
         destroy();
+    // The next capture makes them anew, for the monitors there are then.
+    coverOtherScreens({}, {});
 }
 
 void frmFullScr::prepareWindow() {
@@ -351,10 +431,11 @@ void frmFullScr::prepareWindow() {
 
 bool frmFullScr::Form_Activate() {
     m_selection.PlaceFrame();
-    const QPointF pointer = mapFromGlobal(QPointF(QCursor::pos())) * devicePixelRatioF();
-    pic->setPointer(QPoint(int(std::round(pointer.x())), int(std::round(pointer.y()))));
+    const QPoint pointer = platform::desktopPixel(QCursor::pos());
+    for (selection::SelectionPicture *box : boxes())
+        box->setPointer(pointer);
     refreshOverlay();
-    unsetCursor();
+    updatePointer();
     platform::setScreenMousePointer(platform::vbDefault);
     if (snap::HideOnActivate) {
         // Taken before the window is mapped: it never reaches the screen.
@@ -379,6 +460,8 @@ void frmFullScr::changeEvent(QEvent *event) {
 }
 
 void frmFullScr::hideEvent(QHideEvent *event) {
+    for (selection::SelectionPicture *box : m_others)
+        box->hide();
     releaseKeyboard();
     if (m_positionField) {
         m_positionField->releaseKeyboard();
@@ -415,9 +498,17 @@ void frmFullScr::openPositionField() {
     const QRect frame = m_selection.frame();
     m_positionField->setText(QStringLiteral("%1,%2").arg(frame.x()).arg(frame.y()));
     m_positionField->selectAll();
-    // Over the read-out, which it replaces while open.
-    const qreal ratio = devicePixelRatioF();
-    const QRect readout = pic->readoutRect();
+    // Over the read-out, which it replaces while open, on the monitor where that stands.
+    selection::SelectionPicture *box = pic;
+    for (selection::SelectionPicture *other : m_others) {
+        if (other->area().contains(other->readoutRect().topLeft()))
+            box = other;
+    }
+    QWidget *window = box == pic ? static_cast<QWidget *>(this) : box;
+    if (m_positionField->parentWidget() != window)
+        m_positionField->setParent(window);
+    const qreal ratio = box->devicePixelRatioF();
+    const QRect readout = box->readoutRect().translated(-box->origin());
     const QSize hint = m_positionField->sizeHint();
     m_positionField->setGeometry(int(readout.x() / ratio), int(readout.y() / ratio),
                                  std::max(hint.width(), int(readout.width() / ratio)),
@@ -431,8 +522,10 @@ void frmFullScr::openPositionField() {
 }
 
 void frmFullScr::toggleLoupe() {
-    pic->setLoupe(!pic->loupe());
-    settings::writeLoupe(pic->loupe());
+    const bool on = !pic->loupe();
+    for (selection::SelectionPicture *box : boxes())
+        box->setLoupe(on);
+    settings::writeLoupe(on);
     refreshOverlay();
 }
 
@@ -509,22 +602,24 @@ bool frmFullScr::eventFilter(QObject *watched, QEvent *event) {
     const bool mouse =
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
         event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease;
-    if (mouse && watched == windowHandle()) {
+    if (mouse && watched->isWindowType()) {
         const auto *e = static_cast<QMouseEvent *>(event);
         m_windowPosition = e->position();
         m_windowTimestamp = e->timestamp();
+        m_positionWindow = static_cast<const QWindow *>(watched);
         return false;
     }
-    if (!mouse || watched != pic)
+    const selection::SelectionPicture *box = mouse ? boxOf(watched) : nullptr;
+    if (!box)
         return QWidget::eventFilter(watched, event);
     const auto *e = static_cast<QMouseEvent *>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        pic_MouseDown(physicalPosition(e));
+        pic_MouseDown(physicalPosition(box, e));
         break;
     case QEvent::MouseMove:
-        pic_MouseMove(physicalPosition(e));
+        pic_MouseMove(physicalPosition(box, e));
         break;
     default:
         pic_MouseUp();
@@ -533,29 +628,37 @@ bool frmFullScr::eventFilter(QObject *watched, QEvent *event) {
     return true;
 }
 
-QPointF frmFullScr::physicalPosition(const QMouseEvent *event) const {
-    QPointF p = pic->mapTo(this, event->position());
-    if (event->timestamp() == m_windowTimestamp && (m_windowPosition - p).manhattanLength() <= 2)
+QPointF frmFullScr::physicalPosition(const selection::SelectionPicture *box,
+                                     const QMouseEvent *event) const {
+    // The box fills its window, which has the pointer as the window system gave it. A
+    // pointer held by a drag reaches past the window, on the same scale.
+    const QWidget *window = box->window();
+    QPointF p = box->mapTo(window, event->position());
+    if (event->timestamp() == m_windowTimestamp && m_positionWindow == window->windowHandle() &&
+        (m_windowPosition - p).manhattanLength() <= 2)
         p = m_windowPosition;
-    const qreal ratio = devicePixelRatioF();
-    return QPointF(std::round(p.x() * ratio), std::round(p.y() * ratio));
+    const qreal ratio = window->devicePixelRatioF();
+    return QPointF(box->origin()) + QPointF(std::round(p.x() * ratio), std::round(p.y() * ratio));
 }
 
 void frmFullScr::pic_MouseDown(const QPointF &p) {
-    pic->setPointer(p.toPoint());
+    for (selection::SelectionPicture *box : boxes())
+        box->setPointer(p.toPoint());
     m_selection.mouseDown(p);
     updatePointer();
     refreshOverlay();
 }
 
 void frmFullScr::pic_MouseMove(const QPointF &p) {
-    pic->setPointer(p.toPoint());
+    for (selection::SelectionPicture *box : boxes())
+        box->setPointer(p.toPoint());
     if (m_selection.dragging()) {
         m_selection.mouseMove(p);
         refreshOverlay();
     } else if (pic->loupe()) {
         // Only the loupe moved: the title's read-out stays.
-        pic->refreshOverlay();
+        for (selection::SelectionPicture *box : boxes())
+            box->refreshOverlay();
     }
 }
 
@@ -566,13 +669,18 @@ void frmFullScr::pic_MouseUp() {
 }
 
 void frmFullScr::refreshOverlay() {
-    pic->refreshOverlay();
+    for (selection::SelectionPicture *box : boxes())
+        box->refreshOverlay();
     setWindowTitle(QStringLiteral("Quilma – ") + pic->readoutText());
 }
 
 void frmFullScr::updatePointer() {
-    if (m_selection.dragging())
-        setCursor(Qt::SizeAllCursor);
-    else
-        unsetCursor();
+    std::vector<QWidget *> windows{this};
+    windows.insert(windows.end(), m_others.begin(), m_others.end());
+    for (QWidget *window : windows) {
+        if (m_selection.dragging())
+            window->setCursor(Qt::SizeAllCursor);
+        else
+            window->unsetCursor();
+    }
 }

@@ -7,22 +7,34 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QEventLoop;
 class QLineEdit;
 class QMouseEvent;
+class QScreen;
+class QWindow;
 
 namespace selection {
 
 // The picture box of the full-screen window: the frozen screen shown 1:1 in physical
-// pixels, with the frame, its corner handles and the hint drawn over it.
+// pixels, with the frame, its corner handles and the hint drawn over it. With several
+// monitors each has a box of its own, a window on it, all showing the one frozen desktop.
 class SelectionPicture final : public QWidget {
 public:
     SelectionPicture(const FrameSelection &selection, QWidget *parent);
 
-    // Takes the picture without copying it; its device-pixel ratio says how it maps to
-    // this widget. A null image is the empty picture.
+    // Takes the picture without copying it: pixel (x, y) is desktop pixel (x, y), shown one
+    // to one in this widget's device pixels. A null image is the empty picture.
     void setPicture(QImage picture);
-    const QImage &picture() const { return m_dc.image(); }
+    const QImage &picture() const { return m_main ? m_main->picture() : m_dc.image(); }
+    // Shows the picture of `main` (the boxes on the other monitors).
+    void showPictureOf(const SelectionPicture *main) { m_main = main; }
+    // The desktop pixel at this box's top-left corner: its monitor's place on the desktop.
+    void setOrigin(const QPoint &pixel) { m_origin = pixel; }
+    QPoint origin() const { return m_origin; }
+    // The desktop pixels this box covers.
+    QRect area() const;
     // The picture as a source for BitBlt: pixel (x, y) is screen pixel (x, y).
     platform::DeviceContext *hdc() { return &m_dc; }
 
@@ -56,6 +68,9 @@ protected:
 
 private:
     qreal ratio() const { return devicePixelRatioF(); }
+    // Desktop pixels to this widget's coordinates.
+    QRectF toLogical(const QRect &physical) const;
+    QTransform desktopToWidget() const;
     QRegion overlayRegion() const;
     void paintOverlay(QPainter &p) const;
     // A label of the hint's font at `topLeft` (physical pixels), sized for `text`.
@@ -68,6 +83,8 @@ private:
     QRegion m_overlay;
     bool m_loupe = false;
     QPoint m_pointer;
+    QPoint m_origin;
+    const SelectionPicture *m_main = nullptr;
 };
 
 } // namespace selection
@@ -92,8 +109,13 @@ public:
     QRect shpBox() const { return m_selection.frame(); }
     void setFramePosition(int left, int top);
 
-    // Lays the window over the desktop (physical pixels, every monitor).
+    // Lays the window over the desktop (physical pixels, every monitor). With several
+    // monitors this window covers the primary one and a box window each covers the others:
+    // a window has one device-pixel ratio, and Qt scales one that spans monitors of
+    // different ratios by one of them, so that it would show the desktop at a wrong scale.
     void coverDesktop(const QRect &desktop);
+    // The windows on the other monitors, empty with one monitor.
+    const std::vector<selection::SelectionPicture *> &otherScreens() const { return m_others; }
 
     // Shows the window modally and returns when it hides (Enter, Esc, or at once when
     // snap::HideOnActivate was set, in which case nothing is put on the screen).
@@ -139,7 +161,14 @@ private:
     void updatePointer();
     // Redraws the frame's overlay; the title carries the read-out for tools that read it.
     void refreshOverlay();
-    QPointF physicalPosition(const QMouseEvent *event) const;
+    // The desktop pixel of a mouse event that `box` received.
+    QPointF physicalPosition(const selection::SelectionPicture *box,
+                             const QMouseEvent *event) const;
+    // pic and the boxes on the other monitors.
+    std::vector<selection::SelectionPicture *> boxes() const;
+    selection::SelectionPicture *boxOf(const QObject *object) const;
+    // Makes or drops box windows until there is one for each of `screens`.
+    void coverOtherScreens(const std::vector<QScreen *> &screens, const std::vector<QRect> &pixels);
 
     selection::FrameSelection m_selection;
     QEventLoop *m_modal = nullptr;
@@ -149,4 +178,6 @@ private:
     // device-independent pixels, which loses screen pixels at a ratio above 1.
     QPointF m_windowPosition;
     quint64 m_windowTimestamp = 0;
+    const QWindow *m_positionWindow = nullptr;
+    std::vector<selection::SelectionPicture *> m_others;
 };

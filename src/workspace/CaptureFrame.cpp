@@ -1,5 +1,6 @@
 #include "CaptureFrame.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -8,17 +9,25 @@ CaptureFrame::CaptureFrame(QWidget *parent) : QFrame(parent) {}
 
 void CaptureFrame::setPixelSize(const QSize &pixels) {
     m_pixels = pixels;
-    resize(coveringSize(pixels));
+    m_ratio = devicePixelRatioF();
+    resize(coveringSize(pixels, m_ratio));
     update();
 }
 
-QSize CaptureFrame::coveringSize(const QSize &pixels) const {
-    const qreal ratio = devicePixelRatioF();
+bool CaptureFrame::event(QEvent *event) {
+    // On a monitor of another scale the frame keeps its size in screen pixels.
+    if (event->type() == QEvent::ScreenChangeInternal && m_pixels.isValid() &&
+        m_ratio != devicePixelRatioF() && size() == coveringSize(m_pixels, m_ratio))
+        setPixelSize(m_pixels);
+    return QFrame::event(event);
+}
+
+QSize CaptureFrame::coveringSize(const QSize &pixels, qreal ratio) {
     return QSize(int(std::ceil(pixels.width() / ratio)), int(std::ceil(pixels.height() / ratio)));
 }
 
 QSize CaptureFrame::pixelSize() const {
-    if (m_pixels.isValid() && coveringSize(m_pixels) == size())
+    if (m_pixels.isValid() && coveringSize(m_pixels, devicePixelRatioF()) == size())
         return m_pixels;
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }

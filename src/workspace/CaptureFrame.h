@@ -16,9 +16,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    QSize coveringSize(const QSize &pixels) const;
+    static QSize coveringSize(const QSize &pixels, qreal ratio);
 
     QSize m_pixels;
+    // The device-pixel ratio the size was set at.
+    qreal m_ratio = 1;
 };

@@ -312,6 +312,7 @@ void Form1::resizeEvent(QResizeEvent *event) {
 // its first tick after showing catches up with any move made meanwhile.
 void Form1::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
+    platform::keepSizeAcrossScreens(this);
     TimerF->start();
 }
 

@@ -135,11 +135,12 @@ void Form1::takeSelectionIntoEditor() {
     dockEditorWhenFramed(25);
     editor.kadO->show();
 
-    // The capture keeps its physical pixels; on a scaled screen it is shown 1:1 all the same.
+    // The capture keeps its physical pixels; on a scaled screen it is shown 1:1 all the same,
+    // at the scale of the editor's own screen, whichever monitor the selection began on.
     frmFullScr &selection = frmFullScr::instance();
     QImage picture(snap::SelWidth, snap::SelHeight, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    picture.setDevicePixelRatio(selection.devicePixelRatioF());
+    picture.setDevicePixelRatio(editor.devicePixelRatioF());
     platform::ImageDC canvas(std::move(picture));
     platform::BitBlt(&canvas, 0, 0, snap::SelWidth, snap::SelHeight, selection.pic->hdc(),
                      snap::SelLeft, snap::SelTop);

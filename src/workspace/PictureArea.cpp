@@ -2,6 +2,7 @@
 
 #include "cDIBSection.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -39,6 +40,13 @@ void PictureArea::showBuffer(const cDIBSection *buffer) {
 void PictureArea::takeSize(const QSize &pixels) {
     const qreal ratio = devicePixelRatioF();
     resize(int(std::ceil(pixels.width() / ratio)), int(std::ceil(pixels.height() / ratio)));
+}
+
+bool PictureArea::event(QEvent *event) {
+    // On a monitor of another scale the picture keeps one pixel a screen pixel.
+    if (event->type() == QEvent::ScreenChangeInternal && !pixelSize().isEmpty())
+        takeSize(pixelSize());
+    return QWidget::event(event);
 }
 
 QSize PictureArea::pixelSize() const {

@@ -10,18 +10,7 @@ BUILD=${1:?build directory}
 
 convert -size 700x700 xc: +noise Random -depth 8 "PNG24:$XS_DIR/noise.png"
 start_quilma
-tray_menu Up Up Up Up Up Up Return # "Programm öffnen"
-xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
-MAIN=$(main_window)
-xclip -selection clipboard -t image/png -i "$XS_DIR/noise.png"
-xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
-xdotool key ctrl+v
-xdotool key alt+o z # "Capture/&Zoomhilfe" on: the frame is shown
-xs_wait 'grep -q "\"CHilfe\"=\"-1\"" "$XDG_CONFIG_HOME/quilma/registry.reg"' 5 ||
-    fail "capture help did not switch on"
-
-# Black from x, y over w × h pixels of the picture $1.
-all_black() { [ "$(convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:maxima]' info:)" = 0 ]; }
+open_main_window_with_frame "$XS_DIR/noise.png"
 
 for place in "301 151" "300 150" "333 97" "200 100"; do
     read -r px py <<<"$place"
@@ -37,24 +26,10 @@ for place in "301 151" "300 150" "333 97" "200 100"; do
     copy_editor_picture "$XS_DIR/captured.png"
     [ "$(identify -format '%wx%h' "$XS_DIR/captured.png")" = 128x128 ] ||
         fail "at $place: the captured picture is not 128 × 128"
-    # The picture inside the corner handles, found on the screen as it was before. The
-    # handles reach 5 logical pixels into the frame: 10 screen pixels at scale 2.
-    convert "$XS_DIR/captured.png" -crop 104x104+12+12 +repage "$XS_DIR/inner.png"
-    # Searched in the main window only: a search of the whole screen takes minutes, and the
-    # editor beside it may show the same pixels from the capture before.
-    convert "$XS_DIR/before.png" -crop "${pw}x$ph+$px+$py" +repage "$XS_DIR/near.png"
-    at=$(locate_picture "$XS_DIR/near.png" "$XS_DIR/inner.png" "$XS_DIR") || {
+    why=$(capture_inside_frame "$XS_DIR/captured.png" "$XS_DIR/before.png" "$px $py $pw $ph" \
+        "$XS_DIR") || {
         [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
-        fail "at $place: the captured pixels are not on the screen: $at"
-    }
-    fx=$((${at%,*} + px - 12)) fy=$((${at#*,} + py - 12))
-    # The frame covers the capture's border pixels, which the capture takes without it.
-    all_black "$XS_DIR/before.png" $((fx + 12)) "$fy" 104 1 &&
-        all_black "$XS_DIR/before.png" $((fx + 12)) $((fy + 127)) 104 1 &&
-        all_black "$XS_DIR/before.png" "$fx" $((fy + 12)) 1 104 &&
-        all_black "$XS_DIR/before.png" $((fx + 127)) $((fy + 12)) 1 104 || {
-        [ -n "${KEEP_FAILED:-}" ] && cp "$XS_DIR"/*.png "$KEEP_FAILED"/
-        fail "at $place: the frame is not on the border of the captured pixels at $fx,$fy"
+        fail "at $place: $why"
     }
     xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
 done

@@ -62,6 +62,20 @@ double_click_icon() {
     xdotool mousemove --window "$ICON" $((WIDTH / 2)) $((HEIGHT / 2)) click --repeat 2 --delay 80 1
 }
 
+# Opens the main window (MAIN) showing the picture $1 and switches the capture help on, so
+# that the capture frame is shown.
+open_main_window_with_frame() {
+    tray_menu Up Up Up Up Up Up Return # "Programm öffnen"
+    xs_wait '[ -n "$(main_window)" ]' 5 || fail "the main window did not open"
+    MAIN=$(main_window)
+    xclip -selection clipboard -t image/png -i "$1"
+    xdotool windowactivate --sync "$MAIN" 2>/dev/null || true
+    xdotool key ctrl+v
+    xdotool key alt+o z # "Capture/&Zoomhilfe" on: the frame is shown
+    xs_wait 'grep -q "\"CHilfe\"=\"-1\"" "$XDG_CONFIG_HOME/quilma/registry.reg"' 5 ||
+        fail "capture help did not switch on"
+}
+
 # Copies the picture of the editor, once it is open, to $1 (PNG) through "&Kopieren".
 copy_editor_picture() {
     local editor

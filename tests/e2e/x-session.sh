@@ -1,6 +1,9 @@
 # Sourced by the end-to-end scripts: a private Xvfb with openbox and a tray (trayer),
 # all stopped when the script exits. Sets DISPLAY, XDG_RUNTIME_DIR, XDG_CONFIG_HOME, XS_DIR.
 # XS_SCREEN (default 1280x800x24) sets the screen; XS_NO_TRAY=1 skips the tray.
+# XS_MONITORS ("640x480+0+0 800x600+640+0") splits the screen into monitors, as a machine
+# with several displays has them: RandR 1.5 monitors, which Qt takes for its QScreens and
+# the window manager for its heads. The screen then defaults to the box around them.
 XS_DIR=$(mktemp -d /tmp/quilma-e2e.XXXXXX)
 XS_PIDS=()
 xs_cleanup() {
@@ -15,12 +18,32 @@ unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 # -noreset: without it the server resets whenever its last client leaves (each xprop below),
 # and a window manager connecting at that moment fails to open the display.
+if [ -n "${XS_MONITORS:-}" ] && [ -z "${XS_SCREEN:-}" ]; then
+    XS_SCREEN=$(tr ' x+' '\n  ' <<<"$XS_MONITORS" |
+        awk 'NF { r = $1 + $3; b = $2 + $4; if (r > w) w = r; if (b > h) h = b }
+             END { printf "%dx%dx24", w, h }')
+fi
 Xvfb -noreset -displayfd 3 -screen 0 "${XS_SCREEN:-1280x800x24}" -nolisten tcp 3>"$XS_DIR/display" \
     >"$XS_DIR/xvfb.log" 2>&1 &
 XS_PIDS+=($!)
 for _ in $(seq 100); do [ -s "$XS_DIR/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$XS_DIR/display")"
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; cat "$XS_DIR/xvfb.log" >&2; exit 1; }
+
+# Each monitor at 96 dots an inch; the first takes Xvfb's only output, the others none.
+if [ -n "${XS_MONITORS:-}" ]; then
+    xs_n=0
+    for xs_m in $XS_MONITORS; do
+        read -r xs_w xs_h xs_x xs_y <<<"$(tr 'x+' '  ' <<<"$xs_m")"
+        xrandr --setmonitor "XS$xs_n" \
+            "$xs_w/$((xs_w * 254 / 960))x$xs_h/$((xs_h * 254 / 960))+$xs_x+$xs_y" \
+            "$([ "$xs_n" = 0 ] && echo screen || echo none)" >/dev/null ||
+            { echo "monitor $xs_m could not be set" >&2; exit 1; }
+        xs_n=$((xs_n + 1))
+    done
+    [ "$(xrandr --listmonitors | awk 'NR == 1 { print $2 }')" = "$xs_n" ] ||
+        { echo "the X server does not have the monitors $XS_MONITORS" >&2; exit 1; }
+fi
 
 export XDG_RUNTIME_DIR="$XS_DIR/runtime" XDG_CONFIG_HOME="$XS_DIR/config" XDG_CACHE_HOME="$XS_DIR/cache"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
@@ -76,14 +99,20 @@ xs_position_of() {
 # $XS_DIR/root.png, above the tray's panel, which stands on the root), and a busy server gets
 # a few tries. Fails when the root does not show it.
 xs_root_picture() {
-    local differing="no picture from xwd" top _
+    local differing="no picture from xwd" top _ unseen=() WIDTH HEIGHT X Y SCREEN WINDOW
     top=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[2] }')
-    [ -n "${XS_NO_TRAY:-}" ] || top=$((top - 40))
-    convert "$1" -crop "x$top+0+0" +repage "$XS_DIR/root-expected.png"
+    # With several monitors the panel stands at the foot of the first one: it is blacked out.
+    if [ -n "${XS_MONITORS:-}" ] && [ -z "${XS_NO_TRAY:-}" ]; then
+        eval "$(xdotool getwindowgeometry --shell "$(xs_find --classname panel)")"
+        unseen=(-fill black -draw "rectangle $X,$Y $((X + WIDTH - 1)),$((Y + HEIGHT - 1))")
+    elif [ -z "${XS_NO_TRAY:-}" ]; then
+        top=$((top - 40))
+    fi
+    convert "$1" -crop "x$top+0+0" +repage "${unseen[@]}" "$XS_DIR/root-expected.png"
     for _ in 1 2 3 4 5; do
         display -window root "$1" || true
         sleep 0.2
-        if xwd -root -silent | convert xwd:- -crop "x$top+0+0" +repage "PNG24:$XS_DIR/root.png"; then
+        if xwd -root -silent | convert xwd:- -crop "x$top+0+0" +repage "${unseen[@]}" "PNG24:$XS_DIR/root.png"; then
             differing=$(compare -metric AE "$XS_DIR/root-expected.png" "$XS_DIR/root.png" null: 2>&1 || true)
         fi
         [ "$differing" = 0 ] && return 0
@@ -143,6 +172,23 @@ xs_selection_window() {
     return 0
 }
 
+# The program's window that covers exactly the place "x y width height" ($1).
+xs_window_covering() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
+        [ "$(xs_window_place "$w")" = "$1 " ] && echo "$w" && return
+    done
+    return 0
+}
+# True while the selection covers every monitor of XS_MONITORS, a window on each.
+xs_selection_on_monitors() {
+    local m w h x y
+    for m in $XS_MONITORS; do
+        read -r w h x y <<<"$(tr 'x+' '  ' <<<"$m")"
+        [ -n "$(xs_window_covering "$x $y $w $h")" ] || return 1
+    done
+}
+
 # Shows picture $1 in a window titled $2 at +$3+$4 and waits until that window shows every
 # pixel of it, so that a screenshot taken next holds the picture. A level off is allowed:
 # display rounds pictures of 16 bits a channel its own way.
@@ -158,11 +204,13 @@ xs_show_picture() {
 
 # Presses $1 (Return confirms, Escape cancels) in the selection window until it closes: the
 # window takes keys only once it has grabbed the keyboard, which nothing outside can see.
+# With XS_MONITORS, until no monitor has it.
 xs_press_in_selection() {
-    local _
+    local _ closed='[ -z "$(xs_selection_window)" ]'
+    [ -z "${XS_MONITORS:-}" ] || closed='! xs_selection_on_monitors'
     for _ in 1 2 3 4 5; do
         xdotool key "$1"
-        xs_wait '[ -z "$(xs_selection_window)" ]' 2 && return 0
+        xs_wait "$closed" 2 && return 0
     done
     return 1
 }

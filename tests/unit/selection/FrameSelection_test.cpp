@@ -292,3 +292,20 @@ TEST_F(FrameSelectionTest, ATypedPlaceKeepsTheWholeFrameOnTheDesktop) {
         expectSelectionAt(placed.x(), placed.y());
     }
 }
+
+TEST_F(FrameSelectionTest, AScreenIsTheMonitorAPointIsOnOrTheWholeDesktop) {
+    frame.setDesktopSize({1440, 600});
+    EXPECT_EQ(frame.screenAt({700, 500}), QRect(0, 0, 1440, 600)) << "one screen";
+    // Side by side, of different heights: below the smaller one no monitor shows the desktop.
+    frame.setScreens({QRect(0, 0, 640, 480), QRect(640, 0, 800, 600)});
+    const std::pair<QPoint, QRect> cases[] = {
+        {{0, 0}, {0, 0, 640, 480}},      {{639, 479}, {0, 0, 640, 480}},
+        {{640, 0}, {640, 0, 800, 600}},  {{1439, 599}, {640, 0, 800, 600}},
+        {{100, 500}, {0, 0, 1440, 600}}, {{-1, 0}, {0, 0, 1440, 600}},
+    };
+    for (const auto &[p, screen] : cases)
+        EXPECT_EQ(frame.screenAt(p), screen) << p.x() << "," << p.y();
+    // A typed place may put the frame across the monitors.
+    frame.moveFrameInside({600, 100});
+    expectSelectionAt(600, 100);
+}
