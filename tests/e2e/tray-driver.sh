@@ -26,12 +26,15 @@ start_quilma() {
 
 # True while one of the program's pop-up menus is on the screen: Qt gives its menus no
 # window type of their own, so a menu is an override-redirect window of the program that
-# is neither the icon, a tooltip, nor as wide as the screen (the selection).
+# is neither the icon, a tooltip, nor as wide as the screen or a monitor (the selection).
 quilma_menu_shown() {
-    local w info screen
+    local w info screen m covered=" "
     screen=$(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1] }')
+    for m in ${XS_MONITORS:-}; do
+        covered+="$(xs_window_covering "$(tr 'x+' '  ' <<<"$m" | awk '{ print $3, $4, $1, $2 }')") "
+    done
     for w in $(xdotool search --onlyvisible --classname '^quilma$' 2>/dev/null); do
-        [ "$w" != "${ICON:-}" ] || continue
+        [ "$w" != "${ICON:-}" ] && [[ "$covered" != *" $w "* ]] || continue
         info=$(xwininfo -id "$w" 2>/dev/null) || continue
         grep -q 'Override Redirect State: yes' <<<"$info" || continue
         [ "$(awk '/^ *Width:/ { print $2 }' <<<"$info")" -lt "$screen" ] || continue
