@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -296,6 +297,12 @@ void FormCap::showEvent(QShowEvent *event) {
     }
     QMainWindow::showEvent(event);
     platform::keepSizeAcrossScreens(this);
+    if (QWindow *handle = windowHandle(); handle && !m_followsScreens) {
+        m_followsScreens = true;
+        // After Qt has taken the new screen's scale.
+        connect(handle, &QWindow::screenChanged, this,
+                [this] { QTimer::singleShot(0, this, &FormCap::followScreenScale); });
+    }
     LastLeft = frameGeometry().x();
     LastTop = frameGeometry().y();
     if (!m_unloaded) {

@@ -23,6 +23,7 @@ class QKeyEvent;
 class QWheelEvent;
 class QMenu;
 class QScrollArea;
+class QLabel;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -62,6 +63,7 @@ public:
     // The drawing tools beyond the four of the tool box, in a strip at the window's right edge
     // and in the menu "&Werkzeuge", each with its key.
     std::map<tools::Kind, QToolButton *> cmdDraw;
+    QLabel *activeTool = nullptr; // the tool in use, whichever button chose it
     std::map<tools::Kind, QAction *> m_draw;
     QMenu *mh_werkzeuge = nullptr;
     QAction *m_gefuellt = nullptr;        // rectangles and ellipses filled
@@ -158,6 +160,7 @@ private:
     void redrawPreview(QPoint to);
     void crop(const QRect &area);
     void replacePicture(const QImage &picture);
+    void followScreenScale();
     void resizeForUndo(const std::optional<UndoHistory::PictureSize> &size);
     void startText(QPoint at);
     void redrawText();
@@ -199,6 +202,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragFrom;
     bool m_keepHistory = false; // while a step of its own replaces the picture
+    bool m_followsScreens = false;
     bool m_writing = false;
     QPoint m_textAt;
     QString m_text;

@@ -99,6 +99,19 @@ void FormCap::replacePicture(const QImage &picture) {
             QStringLiteral("Capturebild %1 * %2 px").arg(picture.width()).arg(picture.height()));
 }
 
+// A capture shows one to one on whichever monitor the editor stands: docked or moved onto a
+// monitor of another scale, the picture takes that scale, its pixels and history unchanged.
+void FormCap::followScreenScale() {
+    const qreal ratio = devicePixelRatioF();
+    if (picS->image().isNull() || picS->image().devicePixelRatio() == ratio)
+        return;
+    finishText(true);
+    endStep();
+    QImage picture = picS->image();
+    picture.setDevicePixelRatio(ratio);
+    replacePicture(picture);
+}
+
 void FormCap::resizeForUndo(const std::optional<UndoHistory::PictureSize> &size) {
     if (!size)
         return;

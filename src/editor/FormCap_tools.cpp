@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QFontDialog>
+#include <QIcon>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QToolButton>
@@ -65,9 +67,14 @@ void FormCap::buildDrawingTools(QWidget *client) {
         m_tools[tool.kind] = tools::makeTool(tool.kind);
     }
     m_markers = static_cast<tools::MarkerTool *>(m_tools[tools::Kind::Marker].get());
-    // The tool box's own buttons show the tool in use as well.
-    for (const auto &[index, button] : cmdTool)
-        button->setCheckable(true);
+    // The tool box's four buttons stay plain push buttons; the strip's top shows whichever
+    // tool is in use, theirs included.
+    activeTool = new QLabel(m_strip);
+    activeTool->setFixedSize(StripButton, StripButton);
+    activeTool->setAlignment(Qt::AlignCenter);
+    activeTool->setFrameShape(QFrame::StyledPanel);
+    static_cast<QVBoxLayout *>(layout)->insertWidget(0, activeTool);
+    static_cast<QVBoxLayout *>(layout)->insertSpacing(1, 6);
     layout->addSpacing(8); // the toggles and the zoom below, apart from the tools
     m_font.setPixelSize(16);
 }
@@ -126,10 +133,29 @@ void FormCap::chooseDrawingTool(tools::Kind kind) {
 }
 
 void FormCap::showActiveTool() {
-    const std::pair<int, bool> box[] = {
-        {0, tools.ToolPen}, {10, tools.ToolPipette}, {12, tools.ToolFill}, {15, tools.ToolEraser}};
-    for (const auto &[index, on] : box)
-        cmdTool.at(index)->setChecked(on && !m_drawing);
+    struct BoxTool {
+        bool on;
+        const char *name, *icon;
+    };
+    const BoxTool box[] = {{tools.ToolPen, "Stift", ":/tools/pen.svg"},
+                           {tools.ToolPipette, "Pipette", ":/tools/pipette.svg"},
+                           {tools.ToolFill, "Füllen", ":/tools/fill.svg"},
+                           {tools.ToolEraser, "Radierer", ":/tools/eraser.svg"}};
+    QString name, icon;
+    if (m_drawing) {
+        name = tools::describe(*m_drawing).name;
+        icon = tools::describe(*m_drawing).icon;
+    } else
+        for (const BoxTool &tool : box)
+            if (tool.on) {
+                name = QString::fromUtf8(tool.name);
+                icon = QString::fromLatin1(tool.icon);
+            }
+    activeTool->setPixmap(
+        icon.isEmpty()
+            ? QPixmap()
+            : QIcon(icon).pixmap(QSize(StripButton - 8, StripButton - 8), devicePixelRatio()));
+    activeTool->setToolTip(QStringLiteral("Werkzeug in Gebrauch: ") + name);
     for (const auto &[kind, button] : cmdDraw)
         button->setChecked(m_drawing == kind);
     if (m_drawing)

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
@@ -360,7 +361,12 @@ TEST_F(Drawing, AClickAtAnyZoomSetsThePictureItPointsAtAndTheGridShowsFromFour) 
 }
 
 TEST_F(Drawing, KeysChooseToolsAndZoomAndTheToolInUseIsShown) {
-    EXPECT_TRUE(editor->cmdTool.at(0)->isChecked());
+    const auto shown = [this] { return editor->activeTool->toolTip(); };
+    EXPECT_EQ(shown(), QStringLiteral("Werkzeug in Gebrauch: Stift"));
+    EXPECT_FALSE(editor->activeTool->pixmap().isNull());
+    // The tool box's buttons stay plain push buttons.
+    for (const auto &[index, button] : editor->cmdTool)
+        EXPECT_FALSE(button->isCheckable()) << index;
     for (const tools::Description &tool : tools::descriptions()) {
         QAction *action = editor->m_draw.at(tool.kind);
         EXPECT_EQ(action->shortcut(), QKeySequence(tool.key));
@@ -368,13 +374,13 @@ TEST_F(Drawing, KeysChooseToolsAndZoomAndTheToolInUseIsShown) {
         action->trigger();
         EXPECT_EQ(editor->drawingTool(), tool.kind);
         EXPECT_TRUE(editor->cmdDraw.at(tool.kind)->isChecked());
-        EXPECT_FALSE(editor->cmdTool.at(0)->isChecked());
+        EXPECT_EQ(shown(), QStringLiteral("Werkzeug in Gebrauch: ") + tool.name);
         EXPECT_EQ(editor->picS->cursor().shape(), Qt::BitmapCursor);
         const modDraw::ToolFlags &t = editor->tools;
         EXPECT_FALSE(t.ToolPen || t.ToolEraser || t.ToolPipette || t.ToolFill);
     }
     QTest::mouseClick(editor->cmdTool.at(15), Qt::LeftButton);
-    EXPECT_TRUE(editor->cmdTool.at(15)->isChecked());
+    EXPECT_EQ(shown(), QStringLiteral("Werkzeug in Gebrauch: Radierer"));
     EXPECT_FALSE(editor->drawingTool());
     for (const auto &[kind, button] : editor->cmdDraw)
         EXPECT_FALSE(button->isChecked());
