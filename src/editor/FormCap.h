@@ -155,7 +155,8 @@ private:
     void drawPress(int button, int x, int y);
     void drawMove(int button, int x, int y);
     void drawRelease(int button, int x, int y);
-    void redrawPreview(QPoint to);
+    // The drag reached `to`: a shape's preview redrawn, or a stroke drawn on.
+    void drawTo(QPoint to);
     void crop(const QRect &area);
     void replacePicture(const QImage &picture);
     void resizeForUndo(const std::optional<UndoHistory::PictureSize> &size);
@@ -197,7 +198,7 @@ private:
     std::map<tools::Kind, std::unique_ptr<tools::Tool>> m_tools;
     tools::MarkerTool *m_markers = nullptr;
     bool m_dragging = false;
-    QPoint m_dragFrom;
+    QPoint m_dragFrom;          // the press; for a freehand tool, where the stroke last reached
     bool m_keepHistory = false; // while a step of its own replaces the picture
     bool m_writing = false;
     QPoint m_textAt;
