@@ -155,6 +155,8 @@ private:
     void drawPress(int button, int x, int y);
     void drawMove(int button, int x, int y);
     void drawRelease(int button, int x, int y);
+    // Keeps the text being written and the step being drawn, and ends a drag.
+    void finishDrawing();
     // The drag reached `to`: a shape's preview redrawn, or a stroke drawn on.
     void drawTo(QPoint to);
     void crop(const QRect &area);

@@ -71,6 +71,15 @@ void FormCap::drawRelease(int button, int x, int y) {
         m_tools.at(*m_drawing)->committed();
 }
 
+void FormCap::finishDrawing() {
+    finishText(true);
+    endStep();
+    // The rest of a drag draws nothing: what it drew so far is a step of its own now.
+    if (m_dragging && m_drawing == tools::Kind::Crop)
+        m_canvas->setMarquee({});
+    m_dragging = false;
+}
+
 void FormCap::drawTo(QPoint to) {
     tools::Tool *tool = m_tools.at(*m_drawing).get();
     if (tool->freehand()) {

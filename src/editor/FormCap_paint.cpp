@@ -85,8 +85,7 @@ void FormCap::PickColor(int x, int y, int button) {
 }
 
 void FormCap::m_rueckgaengig_Click() {
-    finishText(true);
-    endStep();
+    finishDrawing();
     resizeForUndo(m_history.sizeForUndo());
     // An undone marker gives its number back.
     if (const int marker = m_history.tagForUndo())
@@ -96,8 +95,7 @@ void FormCap::m_rueckgaengig_Click() {
 }
 
 void FormCap::m_wiederholen_Click() {
-    finishText(true);
-    endStep();
+    finishDrawing();
     resizeForUndo(m_history.sizeForRedo());
     if (const int marker = m_history.tagForRedo())
         m_markers->setNext(marker + 1);

@@ -236,6 +236,37 @@ TEST_F(Drawing, TheHighlighterIsATranslucentStrokeThatFollowsTheMouseAndBlendsOn
     }
 }
 
+TEST_F(Drawing, UndoOrAnotherToolWhileAStrokeIsDraggedEndsTheStrokeThere) {
+    const QImage original = numberedPicture(160, 100);
+    const std::vector<QPoint> begun{{20, 30}, {70, 34}};
+    for (bool undo : {true, false}) {
+        editor->showCapture(original);
+        choose(tools::Kind::Highlighter);
+        drag({100, 80}, {{150, 80}});
+        const QImage before = picture();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, begun[0]);
+        mouse(QEvent::MouseMove, Qt::LeftButton, begun[1]);
+        // Undo takes back the stroke so far; another tool keeps it.
+        if (undo)
+            editor->m_rueckgaengig->trigger();
+        else
+            choose(tools::Kind::Line);
+        const QImage kept = picture();
+        EXPECT_EQ(differing(kept, undo ? before : stroked(before, begun, 16, Black)), 0) << undo;
+        // The rest of the drag draws nothing.
+        mouse(QEvent::MouseMove, Qt::LeftButton, {110, 50});
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton, {110, 50});
+        EXPECT_EQ(differing(picture(), kept), 0) << undo;
+        if (!undo) {
+            editor->m_rueckgaengig->trigger();
+            EXPECT_EQ(differing(picture(), before), 0);
+        }
+        editor->m_rueckgaengig->trigger();
+        EXPECT_EQ(differing(picture(), original), 0) << undo;
+        EXPECT_FALSE(editor->m_rueckgaengig->isEnabled()) << undo;
+    }
+}
+
 TEST_F(Drawing, AHighlighterStrokeRepaintsOnlyWhatEachMoveAdds) {
     editor->showCapture(whitePicture(300, 200));
     editor->setZoom(2);
