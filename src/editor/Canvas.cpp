@@ -25,6 +25,15 @@ QPoint Canvas::pixelAt(QPointF device) const {
     return {int(std::floor(device.x() / m_zoom)), int(std::floor(device.y() / m_zoom))};
 }
 
+void Canvas::updatePixels(const modDraw::PixelRect &pixels) {
+    if (pixels.isEmpty())
+        return;
+    const qreal scale = m_zoom / image().devicePixelRatio();
+    update(QRectF(pixels.left * scale, pixels.top * scale, (pixels.right - pixels.left) * scale,
+                  (pixels.bottom - pixels.top) * scale)
+               .toAlignedRect());
+}
+
 void Canvas::setMarquee(const QRect &pixels) {
     m_marquee = pixels;
     update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureBox.h"
+#include "modDraw.h"
 
 #include <QRect>
 
@@ -20,6 +21,9 @@ public:
     QSize zoomedSize() const;
     // The picture pixel under a device position measured from the box's first device pixel.
     QPoint pixelAt(QPointF device) const;
+
+    // Repaints what shows these picture pixels, and nothing else.
+    void updatePixels(const modDraw::PixelRect &pixels);
 
     void setMarquee(const QRect &pixels);
     QRect marquee() const { return m_marquee; }

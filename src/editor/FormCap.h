@@ -157,7 +157,10 @@ private:
     void drawPress(int button, int x, int y);
     void drawMove(int button, int x, int y);
     void drawRelease(int button, int x, int y);
-    void redrawPreview(QPoint to);
+    // Keeps the text being written and the step being drawn, and ends a drag.
+    void finishDrawing();
+    // The drag reached `to`: a shape's preview redrawn, or a stroke drawn on.
+    void drawTo(QPoint to);
     void crop(const QRect &area);
     void replacePicture(const QImage &picture);
     void followScreenScale();
@@ -200,7 +203,7 @@ private:
     std::map<tools::Kind, std::unique_ptr<tools::Tool>> m_tools;
     tools::MarkerTool *m_markers = nullptr;
     bool m_dragging = false;
-    QPoint m_dragFrom;
+    QPoint m_dragFrom;          // the press; for a freehand tool, where the stroke last reached
     bool m_keepHistory = false; // while a step of its own replaces the picture
     bool m_followsScreens = false;
     bool m_writing = false;

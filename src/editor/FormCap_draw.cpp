@@ -38,9 +38,11 @@ void FormCap::drawPress(int button, int x, int y) {
     if (m_drawing == tools::Kind::Crop)
         return m_canvas->setMarquee(QRect(at, at));
     m_history.begin(surface());
-    // A marker is placed by the press itself.
-    if (m_drawing == tools::Kind::Marker)
-        redrawPreview(at);
+    tools::Tool *tool = m_tools.at(*m_drawing).get();
+    tool->start();
+    // A marker is placed by the press itself, a stroke begins with a dot.
+    if (m_drawing == tools::Kind::Marker || tool->freehand())
+        drawTo(at);
 }
 
 void FormCap::drawMove(int button, int x, int y) {
@@ -49,7 +51,7 @@ void FormCap::drawMove(int button, int x, int y) {
     if (m_drawing == tools::Kind::Crop)
         m_canvas->setMarquee(tools::spanned(m_dragFrom, {x, y}));
     else
-        redrawPreview({x, y});
+        drawTo({x, y});
 }
 
 void FormCap::drawRelease(int button, int x, int y) {
@@ -62,20 +64,33 @@ void FormCap::drawRelease(int button, int x, int y) {
             crop(tools::spanned(m_dragFrom, {x, y}));
         return;
     }
-    redrawPreview({x, y});
+    drawTo({x, y});
     const bool drawn = !m_stepChanged.isEmpty();
     endStep(m_drawing == tools::Kind::Marker ? m_markers->next() : 0);
     if (drawn)
         m_tools.at(*m_drawing)->committed();
 }
 
-void FormCap::redrawPreview(QPoint to) {
+void FormCap::finishDrawing() {
+    finishText(true);
+    endStep();
+    // The rest of a drag draws nothing: what it drew so far is a step of its own now.
+    if (m_dragging && m_drawing == tools::Kind::Crop)
+        m_canvas->setMarquee({});
+    m_dragging = false;
+}
+
+void FormCap::drawTo(QPoint to) {
     tools::Tool *tool = m_tools.at(*m_drawing).get();
-    if (!tool)
+    if (tool->freehand()) {
+        // The stroke goes on from where it reached; only what it adds is repainted.
+        surfaceChanged(tool->draw(surfaceImage(picS), m_dragFrom, to, drawingStyle()));
+        m_dragFrom = to;
         return;
+    }
     // What the last preview drew goes; the picture as at the press gets the new one.
     m_history.restore(surface(), m_stepChanged);
-    picS->update();
+    m_canvas->updatePixels(m_stepChanged);
     surfaceChanged(tool->draw(surfaceImage(picS), m_dragFrom, to, drawingStyle()));
 }
 
@@ -147,7 +162,7 @@ void FormCap::startText(QPoint at) {
 
 void FormCap::redrawText() {
     m_history.restore(surface(), m_stepChanged);
-    picS->update();
+    m_canvas->updatePixels(m_stepChanged);
     surfaceChanged(
         tools::drawText(surfaceImage(picS), m_textAt, m_text, drawingStyle(), &m_textBox));
     m_canvas->setMarquee(m_textBox.adjusted(-1, -1, 1, 1));
@@ -162,7 +177,7 @@ void FormCap::finishText(bool keep) {
     m_canvas->setCaret({});
     if (!keep) {
         m_history.restore(surface(), m_stepChanged);
-        picS->update();
+        m_canvas->updatePixels(m_stepChanged);
         m_stepChanged = {};
     }
     endStep();

@@ -1,6 +1,7 @@
 // The drawing surface's mouse events and the undo history of what they paint.
 #include "FormCap.h"
 
+#include "Canvas.h"
 #include "DeviceContext.h"
 #include "MousePointer.h"
 #include "PictureBox.h"
@@ -18,7 +19,7 @@ void FormCap::surfaceChanged(const modDraw::PixelRect &changed) {
     if (changed.isEmpty())
         return;
     m_stepChanged.unite(changed);
-    picS->update();
+    m_canvas->updatePixels(changed);
 }
 
 void FormCap::endStep(int tag) {
@@ -84,24 +85,20 @@ void FormCap::PickColor(int x, int y, int button) {
 }
 
 void FormCap::m_rueckgaengig_Click() {
-    finishText(true);
-    endStep();
+    finishDrawing();
     resizeForUndo(m_history.sizeForUndo());
     // An undone marker gives its number back.
     if (const int marker = m_history.tagForUndo())
         m_markers->setNext(marker);
-    if (!m_history.undo(surface()).isEmpty())
-        picS->update();
+    m_canvas->updatePixels(m_history.undo(surface()));
     updateUndoItems();
 }
 
 void FormCap::m_wiederholen_Click() {
-    finishText(true);
-    endStep();
+    finishDrawing();
     resizeForUndo(m_history.sizeForRedo());
     if (const int marker = m_history.tagForRedo())
         m_markers->setNext(marker + 1);
-    if (!m_history.redo(surface()).isEmpty())
-        picS->update();
+    m_canvas->updatePixels(m_history.redo(surface()));
     updateUndoItems();
 }

@@ -124,8 +124,7 @@ void FormCap::buildDrawingMenu() {
 }
 
 void FormCap::chooseDrawingTool(tools::Kind kind) {
-    finishText(true);
-    endStep();
+    finishDrawing();
     modDraw::ClearTools(tools);
     setPenWidthOnSurface();
     m_drawing = kind;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tools {
 
@@ -159,14 +160,22 @@ class EllipseTool : public TwoPointTool {
     }
 };
 
-// Translucent over the picture, so that what is marked stays readable.
+// A marker pen: where one stroke crosses itself its tone stays even; a second stroke over it
+// darkens it, as on paper. Smoothing leaves its pixels as they are: a translucent stroke has
+// no hard edge to soften.
 class HighlighterTool : public Tool {
 public:
-    static constexpr int Alpha = 100;
+    bool freehand() const override { return true; }
+    void start() override { m_stroke.reset(); }
+    void committed() override { m_stroke.reset(); }
     modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to, const Style &style) override {
-        return shapes::highlightBox(surfaceOf(picture), from.x(), from.y(), to.x(), to.y(),
-                                    word(style), Alpha);
+        if (!m_stroke)
+            m_stroke.emplace(highlighterWidth(style.width), word(style), HighlighterAlpha);
+        return m_stroke->add(surfaceOf(picture), from.x(), from.y(), to.x(), to.y());
     }
+
+private:
+    std::optional<shapes::HighlightStroke> m_stroke;
 };
 
 // Blocks that grow with the pen size.
@@ -179,6 +188,12 @@ public:
 };
 
 } // namespace
+
+int highlighterWidth(int penWidth) {
+    // A line of ordinary screen text is about 16 pixels high, so even the thinnest pen marks
+    // one whole; wider pens grow it in steps of 4 for headings.
+    return std::max(16, 4 * penWidth);
+}
 
 modDraw::PixelRect MarkerTool::draw(QImage &picture, QPoint, QPoint to, const Style &style) {
     const int diameter = 18 + 2 * style.width;

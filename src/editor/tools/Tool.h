@@ -37,18 +37,28 @@ struct Description {
 const std::vector<Description> &descriptions();
 const Description &describe(Kind kind);
 
-// A press, moves and a release make one undo step. While dragging, the editor puts the
-// picture back as it was at the press before each draw, so draw() shows the preview and the
-// last draw is what stays.
+// A press, moves and a release make one undo step. A shape is drawn whole from the press to
+// where the mouse is: while dragging, the editor puts the picture back as it was at the press
+// before each draw, so draw() shows the preview and the last draw is what stays. A freehand
+// tool draws on as the mouse moves: start() at the press, then draw() from the last point to
+// the new one (the first from the press to itself), and nothing is put back.
 class Tool {
 public:
     virtual ~Tool() = default;
     // Draws the drag from `from` to `to` into `picture`; returns the pixels changed.
     virtual modDraw::PixelRect draw(QImage &picture, QPoint from, QPoint to,
                                     const Style &style) = 0;
+    virtual bool freehand() const { return false; }
+    // A press begins a drag.
+    virtual void start() {}
     // The drag was kept as a step.
     virtual void committed() {}
 };
+
+// The highlighter: a freehand stroke of this width (in picture pixels) at a pen width, laid
+// over the picture at this alpha (of 255), translucent so that what is marked stays readable.
+int highlighterWidth(int penWidth);
+constexpr int HighlighterAlpha = 100;
 
 // The drawing tools; crop and text have no drawing of a drag (nullptr).
 std::unique_ptr<Tool> makeTool(Kind kind);

@@ -3,11 +3,13 @@
 #include "FormCap.h"
 #include "MessageBox.h"
 #include "snap.h"
+#include "tools/Shapes.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -25,14 +27,41 @@ QImage whitePicture(int width = 60, int height = 40) {
     return picture;
 }
 
-// Every pixel in a colour of its own.
-QImage numberedPicture() {
-    QImage picture(60, 40, QImage::Format_RGB32);
+// Every pixel in a colour of its own (up to 64 × 42 pixels, repeating beyond).
+QImage numberedPicture(int width = 60, int height = 40) {
+    QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(90, x * 4, y * 6));
+            picture.setPixel(x, y, qRgb(90, x * 4 % 256, y * 6 % 252));
     return picture;
 }
+
+// The highlighter's colour over a pixel at its alpha of 100, each channel rounded.
+QRgb highlighted(QRgb pixel, QRgb colour) {
+    auto channel = [](int p, int c) { return (p * 155 + c * 100 + 127) / 255; };
+    return qRgb(channel(qRed(pixel), qRed(colour)), channel(qGreen(pixel), qGreen(colour)),
+                channel(qBlue(pixel), qBlue(colour)));
+}
+
+// A highlighter stroke through `path` as the core draws it, on a copy of `picture`.
+QImage stroked(QImage picture, const std::vector<QPoint> &path, int width, QRgb colour) {
+    shapes::HighlightStroke stroke(width, colour, 100);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        stroke.add(tools::surfaceOf(picture), path[i - 1].x(), path[i - 1].y(), path[i].x(),
+                   path[i].y());
+    return picture;
+}
+
+// The regions that paint events of a widget asked for.
+class PaintWatch : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 class Drawing : public ::testing::Test {
 protected:
@@ -61,7 +90,10 @@ protected:
                           held, Qt::NoModifier);
         QCoreApplication::sendEvent(editor->picS, &event);
     }
-    void drag(QPoint from, std::initializer_list<QPoint> through) {
+    void drag(const std::vector<QPoint> &path) {
+        drag(path.front(), {path.begin() + 1, path.end()});
+    }
+    void drag(QPoint from, const std::vector<QPoint> &through) {
         mouse(QEvent::MouseButtonPress, Qt::LeftButton, from);
         QPoint last = from;
         for (QPoint p : through) {
@@ -159,17 +191,111 @@ TEST_F(Drawing, ShapesTakeTheColourAndWidthAndSmoothingBlendsTheirEdges) {
     EXPECT_GT(colours(), 2);
 }
 
-TEST_F(Drawing, HighlighterIsTranslucentAndPixelateAveragesBlocks) {
-    snap::ColorL = 0x00FFFF; // yellow
-    choose(tools::Kind::Highlighter);
-    drag({10, 10}, {{30, 20}});
-    const QRgb marked = pixel(20, 15);
-    EXPECT_NE(marked, White);
-    EXPECT_NE(marked, 0xFFFFFF00);
-    EXPECT_EQ(qRed(marked), 255);
-    EXPECT_LT(qBlue(marked), 255);
-    EXPECT_EQ(pixel(31, 21), White);
+TEST_F(Drawing, TheHighlighterIsATranslucentStrokeThatFollowsTheMouseAndBlendsOnce) {
+    constexpr QRgb Yellow = 0xFFFFFF00;
+    snap::ColorL = 0x00FFFF;
+    // It crosses itself near 57,32 and turns sharply at 110,80 and 50,80.
+    const std::vector<QPoint> path{{20, 30}, {70, 34}, {110, 80}, {50, 80}, {60, 10}};
+    const QPoint crossing(57, 32), inside[] = {{20, 30}, {90, 57}, {60, 10}, crossing};
+    struct Case {
+        int zoom, pen, width; // the stroke's width in pixels at the pen width
+        bool smoothing;       // leaves the stroke's pixels as they are
+    };
+    for (const Case c : {Case{1, 1, 16, false}, Case{3, 1, 16, true}, Case{2, 6, 24, false}}) {
+        const auto where = testing::Message() << "zoom " << c.zoom << " pen " << c.pen;
+        const QImage original = numberedPicture(160, 100);
+        editor->showCapture(original);
+        editor->setZoom(c.zoom);
+        editor->Slider2->setValue(c.pen);
+        editor->m_kantenglaettung->setChecked(c.smoothing);
+        choose(tools::Kind::Highlighter);
+        drag(path);
+        const QImage once = stroked(original, path, c.width, Yellow);
+        EXPECT_EQ(differing(picture(), once), 0) << where;
+        EXPECT_GT(differing(picture(), original), 150 * c.width) << where;
+        for (QPoint p : inside)
+            EXPECT_EQ(pixel(p.x(), p.y()), highlighted(original.pixel(p), Yellow))
+                << where << " at " << p.x() << "," << p.y();
+        EXPECT_EQ(pixel(150, 5), original.pixel(150, 5)) << where;
 
+        // The whole stroke is one step.
+        editor->m_rueckgaengig->trigger();
+        EXPECT_EQ(differing(picture(), original), 0) << where;
+        EXPECT_FALSE(editor->m_rueckgaengig->isEnabled()) << where;
+        editor->m_wiederholen->trigger();
+        EXPECT_EQ(differing(picture(), once), 0) << where;
+
+        // A second stroke over the first darkens it.
+        const std::vector<QPoint> again{{10, 31}, {40, 33}, {80, 32}};
+        drag(again);
+        EXPECT_EQ(differing(picture(), stroked(once, again, c.width, Yellow)), 0) << where;
+        EXPECT_EQ(pixel(crossing.x(), crossing.y()),
+                  highlighted(highlighted(original.pixel(crossing), Yellow), Yellow))
+            << where;
+        editor->m_rueckgaengig->trigger();
+        EXPECT_EQ(differing(picture(), once), 0) << where;
+    }
+}
+
+TEST_F(Drawing, UndoOrAnotherToolWhileAStrokeIsDraggedEndsTheStrokeThere) {
+    const QImage original = numberedPicture(160, 100);
+    const std::vector<QPoint> begun{{20, 30}, {70, 34}};
+    for (bool undo : {true, false}) {
+        editor->showCapture(original);
+        choose(tools::Kind::Highlighter);
+        drag({100, 80}, {{150, 80}});
+        const QImage before = picture();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, begun[0]);
+        mouse(QEvent::MouseMove, Qt::LeftButton, begun[1]);
+        // Undo takes back the stroke so far; another tool keeps it.
+        if (undo)
+            editor->m_rueckgaengig->trigger();
+        else
+            choose(tools::Kind::Line);
+        const QImage kept = picture();
+        EXPECT_EQ(differing(kept, undo ? before : stroked(before, begun, 16, Black)), 0) << undo;
+        // The rest of the drag draws nothing.
+        mouse(QEvent::MouseMove, Qt::LeftButton, {110, 50});
+        mouse(QEvent::MouseButtonRelease, Qt::NoButton, {110, 50});
+        EXPECT_EQ(differing(picture(), kept), 0) << undo;
+        if (!undo) {
+            editor->m_rueckgaengig->trigger();
+            EXPECT_EQ(differing(picture(), before), 0);
+        }
+        editor->m_rueckgaengig->trigger();
+        EXPECT_EQ(differing(picture(), original), 0) << undo;
+        EXPECT_FALSE(editor->m_rueckgaengig->isEnabled()) << undo;
+    }
+}
+
+TEST_F(Drawing, AHighlighterStrokeRepaintsOnlyWhatEachMoveAdds) {
+    editor->showCapture(whitePicture(300, 200));
+    editor->setZoom(2);
+    choose(tools::Kind::Highlighter);
+    PaintWatch watch;
+    editor->picS->installEventFilter(&watch);
+    auto painted = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !watch.painted.isEmpty(); }));
+        const QRegion region = watch.painted;
+        watch.painted = {};
+        return region;
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+    mouse(QEvent::MouseMove, Qt::LeftButton, {20, 10});
+    painted(); // whatever was waiting
+    mouse(QEvent::MouseMove, Qt::LeftButton, {40, 12});
+    const QRegion region = painted();
+    // The new segment, a stroke of 16 pixels: within 8 (and a pixel's rounding) of its ends.
+    const QRect segment = QRect(QPoint(20 - 9, 10 - 9), QPoint(40 + 9, 12 + 9));
+    EXPECT_TRUE(region.contains(at({40, 12})));
+    EXPECT_TRUE((region - QRect(segment.topLeft() * 2, segment.size() * 2)).isEmpty())
+        << region.boundingRect().x() << "," << region.boundingRect().y() << " "
+        << region.boundingRect().width() << "x" << region.boundingRect().height();
+    mouse(QEvent::MouseButtonRelease, Qt::NoButton, {40, 12});
+    editor->picS->removeEventFilter(&watch);
+}
+
+TEST_F(Drawing, PixelateAveragesBlocks) {
     editor->showCapture(numberedPicture());
     choose(tools::Kind::Pixelate);
     drag({0, 0}, {{39, 29}});
