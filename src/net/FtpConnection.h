@@ -107,7 +107,7 @@ public:
     // Limits in seconds: establishing the connection (TCP, greeting, TLS, login), and a transfer
     // or a server reply that makes no progress.
     void setTimeouts(int connectSeconds, int stallSeconds);
-    // Certificates to trust for "tls" instead of the system's (a PEM file).
+    // Certificates to trust in the TLS modes instead of the system's (a PEM file).
     void setCertificateFile(const QString &path) { m_request.caFile = path; }
 
     FtpTiming lastTiming() const { return m_timing; }
