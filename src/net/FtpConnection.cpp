@@ -13,6 +13,8 @@ std::optional<FtpMode> ftpModeFromText(const QString &text) {
         return FtpMode::Active;
     if (word == u"tls")
         return FtpMode::Tls;
+    if (word == u"tls-wenn-möglich" || word == u"tls-wenn-moeglich" || word == u"tls-optional")
+        return FtpMode::TlsIfOffered;
     return std::nullopt;
 }
 
@@ -84,7 +86,7 @@ void FtpConnection::setConnectionMode(const QString &mode) {
     const auto parsed = ftpModeFromText(mode);
     if (!parsed)
         throw FtpError(QStringLiteral("Unbekannte Verbindungsart „%1“ "
-                                      "(erlaubt sind passive, active und tls).")
+                                      "(erlaubt sind passive, active, tls und tls-wenn-möglich).")
                            .arg(mode.trimmed()));
     m_request.mode = *parsed;
     m_modeText = mode;

@@ -34,15 +34,17 @@ private:
     Kind m_kind;
 };
 
-enum class FtpMode { Passive, Active, Tls };
+// TlsIfOffered: passive, over TLS when the server offers it, in the clear when it does not.
+enum class FtpMode { Passive, Active, Tls, TlsIfOffered };
 
 // Where a PutFile stands, as the progress dialog names it. Confirming: every byte is out,
 // the server's word that it stored the file is still awaited.
 enum class FtpStage { Connecting, LoggingIn, Sending, Confirming, Done };
 
 // How a ConnectionMode text is read: blanks around it and case do not matter; empty means
-// passive; "passive"/"passiv", "active"/"aktiv" and "tls" (passive over explicit TLS). Any other
-// text is refused, so a typing error never silently changes how the password travels.
+// passive; "passive"/"passiv", "active"/"aktiv", "tls" (passive over explicit TLS) and
+// "tls-wenn-möglich"/"tls-wenn-moeglich"/"tls-optional" (TLS when offered). Any other text is
+// refused, so a typing error never silently changes how the password travels.
 std::optional<FtpMode> ftpModeFromText(const QString &text);
 
 // "name", "name:port", "[v6]" or "[v6]:port"; the port in the text overrides `port`.
@@ -74,7 +76,7 @@ struct FtpRequest {
 
 // The "FTPClient.Connection" stand-in over libcurl (in the "ftp" module, loaded by the first
 // CONNECT). The network connection is opened by the first call that needs it, once the connection
-// mode is known: in "tls" mode the password must never travel before the encryption is up. Not
+// mode is known: in the TLS modes the password must never travel before TLS was tried. Not
 // thread-safe: use it from one thread; Cancel() alone may be called from any thread.
 class FtpConnection {
 public:
@@ -105,7 +107,7 @@ public:
     // Limits in seconds: establishing the connection (TCP, greeting, TLS, login), and a transfer
     // or a server reply that makes no progress.
     void setTimeouts(int connectSeconds, int stallSeconds);
-    // Certificates to trust for "tls" instead of the system's (a PEM file).
+    // Certificates to trust in the TLS modes instead of the system's (a PEM file).
     void setCertificateFile(const QString &path) { m_request.caFile = path; }
 
     FtpTiming lastTiming() const { return m_timing; }

@@ -40,12 +40,18 @@ void FtpConnectionCheck::start(const FtpRequest &request, const QString &directo
                                    : QStringLiteral("der Ordner „%1“").arg(directory);
         try {
             const QString name = probeName();
-            const bool left = createFtpTransport()->probe(request, directory, name, *cancelled);
+            const auto result = createFtpTransport()->probe(request, directory, name, *cancelled);
             ok = true;
             message = QStringLiteral("Verbindung in Ordnung: Anmeldung bei %1 als „%2“ gelungen, "
                                      "%3 ist beschreibbar.")
                           .arg(server, request.account, folder);
-            if (left)
+            // Only here can the answer go either way; the user should know which it took.
+            if (request.mode == FtpMode::TlsIfOffered)
+                message += result.secured
+                               ? QStringLiteral(" Die Verbindung ist verschlüsselt (TLS).")
+                               : QStringLiteral(" Der Server bietet kein TLS an: Passwort und "
+                                                "Bilder gehen unverschlüsselt über das Netz.");
+            if (result.left)
                 message += QStringLiteral(" Die Probedatei „%1“ ließ sich aber nicht löschen; "
                                           "bitte entfernen Sie sie von Hand.")
                                .arg(name);

@@ -18,10 +18,15 @@ public:
                      const FtpConnection::StageHandler &stage, FtpTiming &timing) = 0;
     // Logs in, stores a few bytes as `probeName` in `directory` (below the login's folder;
     // empty: that folder) and deletes them again. Throws FtpError: its description tells an
-    // unreachable server, a refused login, a missing or unwritable folder and TLS apart; true
-    // when the probe had to stay behind because the server refused to delete it.
-    virtual bool probe(const FtpRequest &request, const QString &directory,
-                       const QString &probeName, const std::atomic<bool> &cancel) = 0;
+    // unreachable server, a refused login, a missing or unwritable folder and TLS apart.
+    struct ProbeResult {
+        // The server refused to delete the probe, so it stayed behind.
+        bool left = false;
+        // The login went over TLS.
+        bool secured = false;
+    };
+    virtual ProbeResult probe(const FtpRequest &request, const QString &directory,
+                              const QString &probeName, const std::atomic<bool> &cancel) = 0;
 };
 
 // A new session from the "ftp" module; throws FtpError when the module or libcurl fails.

@@ -175,11 +175,14 @@ void SettingsDialog::buildUploadPage() {
              QStringLiteral("Passiv geht durch die meisten Firewalls und Router; aktiv nur, "
                             "wenn der Server es verlangt."));
     m_tls = new QComboBox(page);
-    m_tls->addItems({QStringLiteral("Verlangt"), QStringLiteral("Aus")});
+    m_tls->addItems(
+        {QStringLiteral("Verlangt"), QStringLiteral("Wenn angeboten"), QStringLiteral("Aus")});
     addField(page, QStringLiteral("tls"), QStringLiteral("Verschlüsselung (TL&S)"), m_tls,
              QStringLiteral("Verlangt: Passwort und Bild gehen nur verschlüsselt über das Netz, "
-                            "das Zertifikat des Servers wird geprüft (nur mit passiver "
-                            "Verbindung). Aus: alles geht unverschlüsselt."));
+                            "das Zertifikat des Servers wird geprüft. Wenn angeboten: ebenso, "
+                            "wenn der Server TLS anbietet; sonst gehen Passwort und Bild "
+                            "unverschlüsselt über das Netz. Beides nur mit passiver Verbindung. "
+                            "Aus: alles geht unverschlüsselt."));
     m_address = addLine(page, QStringLiteral("adresse"), QStringLiteral("&Web-Adresse"),
                         QStringLiteral("Wo das Handy die Bilder abholt, mit / am Ende: "
                                        "http://wap.example.de/bilder/"));
@@ -295,7 +298,9 @@ void SettingsDialog::load() {
     m_loadedMode = m_wapLines[wap::Mode];
     const auto mode = platform::ftpModeFromText(m_loadedMode);
     m_mode->setCurrentIndex(mode == platform::FtpMode::Active ? 1 : 0);
-    m_tls->setCurrentIndex(mode == platform::FtpMode::Tls ? 0 : 1);
+    m_tls->setCurrentIndex(mode == platform::FtpMode::Tls            ? TlsRequired
+                           : mode == platform::FtpMode::TlsIfOffered ? TlsIfOffered
+                                                                     : TlsOff);
     if (!mode)
         setMessage(QStringLiteral("modus"),
                    QStringLiteral("„%1“ in wap.def ist keine Verbindungsart; OK schreibt die "
@@ -334,8 +339,10 @@ void SettingsDialog::load() {
 }
 
 QString SettingsDialog::modeText() const {
-    if (m_tls->currentIndex() == 0)
+    if (m_tls->currentIndex() == TlsRequired)
         return QStringLiteral("tls");
+    if (m_tls->currentIndex() == TlsIfOffered)
+        return QStringLiteral("tls-wenn-möglich");
     return m_mode->currentIndex() == 1 ? QStringLiteral("active") : QStringLiteral("passive");
 }
 
@@ -368,7 +375,8 @@ QMap<QString, QString> SettingsDialog::problems() const {
             problems[QStringLiteral("adresse")] =
                 QStringLiteral("Die Adresse muss mit / enden: an sie wird der Dateiname gehängt.");
     }
-    if (m_tls->currentIndex() == 0 && m_mode->currentIndex() == 1)
+    // wap.def names TLS with the passive mode only.
+    if (m_tls->currentIndex() != TlsOff && m_mode->currentIndex() == 1)
         problems[QStringLiteral("tls")] =
             QStringLiteral("Verschlüsselt geht nur eine passive Verbindung.");
 

@@ -80,7 +80,8 @@ private:
     QMap<QString, QWidget *> m_fields;
     QMap<QString, QLabel *> m_messages;
 
-    // Upload
+    // Upload; the TLS choice's rows, top down.
+    enum TlsChoice { TlsRequired, TlsIfOffered, TlsOff };
     QLineEdit *m_host = nullptr;
     QLineEdit *m_account = nullptr;
     QComboBox *m_mode = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The upload in the two other connection kinds of wap.def's fourth line, end to end from the
+# The upload in the other connection kinds of wap.def's fourth line, end to end from the
 # editor's Ctrl+W: "active" against a loopback server that refuses passive transfers, and
-# "tls" against one that requires TLS with a certificate for 127.0.0.1. The program trusts
+# "tls" and "tls-wenn-möglich" against one that requires TLS with a certificate for 127.0.0.1
+# (so a stored file there went over TLS). The program trusts
 # the system's certificate store only, so it runs in a mount namespace of its own in which the
 # system's bundle also holds the test certificate; without the right to make one, the test
 # is skipped.
@@ -36,11 +37,13 @@ exec $UNSHARE sh -c 'mount --bind "$XS_DIR/bundle.crt" "$SYSTEM_BUNDLE" && exec 
 SH
 chmod 755 "$XS_DIR/quilma-trusting"
 
-# One server per kind, each with the account "wap" and the program's default password.
+# One server per kind, each with the account "wap" and the program's default password; the
+# server of a kind is named by its first word.
+KINDS=(active tls tls-wenn-möglich)
 declare -A PORT
-for kind in active tls; do
+for kind in "${KINDS[@]}"; do
     mkdir "$XS_DIR/root-$kind"
-    /usr/bin/python3 "$SUPPORT/ftp_server.py" "$kind" "$XS_DIR/root-$kind" "$XS_DIR/cert.pem" \
+    /usr/bin/python3 "$SUPPORT/ftp_server.py" "${kind%%-*}" "$XS_DIR/root-$kind" "$XS_DIR/cert.pem" \
         "$XS_DIR/key.pem" >"$XS_DIR/ftp-$kind.port" 2>"$XS_DIR/ftp-$kind.log" &
     XS_PIDS+=($!)
     xs_wait "[ -s '$XS_DIR/ftp-$kind.port' ]" 10 || fail "the $kind FTP server did not start"
@@ -52,7 +55,7 @@ xs_record_opened
 mkdir -p "$XDG_CONFIG_HOME/quilma"
 
 xs_start_and_capture "$XS_DIR/quilma-trusting"
-for kind in active tls; do
+for kind in "${KINDS[@]}"; do
     printf 'http://wap.example/\r\n127.0.0.1:%s\r\nwap\r\n%s\r\n' "${PORT[$kind]}" "$kind" \
         >"$XDG_CONFIG_HOME/quilma/wap.def"
     xdotool windowactivate --sync "$EDITOR" key ctrl+w

@@ -26,6 +26,10 @@ bool wantsTls(long reply, const QString &replyText) {
            replyText.contains(u"encrypt", Qt::CaseInsensitive);
 }
 
+bool triesTls(FtpMode mode) {
+    return mode == FtpMode::Tls || mode == FtpMode::TlsIfOffered;
+}
+
 QString describe(CURLcode code, long reply, const QString &replyText, const FtpAddress &address,
                  FtpMode mode) {
     const QString server = QStringLiteral("%1:%2").arg(address.host).arg(address.port);
@@ -43,7 +47,7 @@ QString describe(CURLcode code, long reply, const QString &replyText, const FtpA
                    .arg(server) +
                checkAddress;
     case CURLE_LOGIN_DENIED:
-        if (mode != FtpMode::Tls && wantsTls(reply, replyText))
+        if (!triesTls(mode) && wantsTls(reply, replyText))
             return QStringLiteral("Der FTP-Server %1 nimmt Anmeldungen nur über eine "
                                   "verschlüsselte Verbindung an. Bitte stellen Sie die "
                                   "Verbindungsart (Zeile 4 der Datei wap.def) auf „tls“.")
@@ -101,6 +105,8 @@ struct Upload {
     std::int64_t accepted = -1;
     long lastReply = 0;
     QString lastReplyText;
+    // The server took AUTH: the login and everything after it went over TLS.
+    bool secured = false;
     ~Upload() {
         if (file)
             std::fclose(file);
@@ -128,6 +134,8 @@ std::size_t onReply(char *buffer, std::size_t size, std::size_t count, void *dat
         upload->lastReplyText = QString::fromUtf8(line);
         if (upload->lastReply == 220)
             upload->reach(FtpStage::LoggingIn);
+        else if (upload->lastReply == 234)
+            upload->secured = true;
         else if (upload->lastReply == 150 || upload->lastReply == 125)
             upload->reach(FtpStage::Sending);
     }
@@ -211,8 +219,8 @@ public:
     void put(const FtpRequest &request, const QString &remoteName, const QString &localPath,
              const std::atomic<bool> &cancel, const FtpConnection::Progress &progress,
              const FtpConnection::StageHandler &stage, FtpTiming &timing) override;
-    bool probe(const FtpRequest &request, const QString &directory, const QString &probeName,
-               const std::atomic<bool> &cancel) override;
+    ProbeResult probe(const FtpRequest &request, const QString &directory, const QString &probeName,
+                      const std::atomic<bool> &cancel) override;
 
 private:
     void applyOptions(const FtpRequest &request, bool upload);
@@ -242,8 +250,11 @@ void CurlTransport::applyOptions(const FtpRequest &request, bool upload) {
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(request.stallTimeout));
     if (request.mode == FtpMode::Active)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
-    if (request.mode == FtpMode::Tls) {
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (triesTls(request.mode)) {
+        // A server that offers TLS must show a valid certificate in either mode; only one that
+        // offers none gets the login in the clear.
+        curl_easy_setopt(c, CURLOPT_USE_SSL,
+                         long(request.mode == FtpMode::Tls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!request.caFile.isEmpty())
@@ -325,8 +336,9 @@ void CurlTransport::put(const FtpRequest &request, const QString &remoteName,
     upload.reach(FtpStage::Done);
 }
 
-bool CurlTransport::probe(const FtpRequest &request, const QString &directory,
-                          const QString &probeName, const std::atomic<bool> &cancel) {
+FtpTransport::ProbeResult CurlTransport::probe(const FtpRequest &request, const QString &directory,
+                                               const QString &probeName,
+                                               const std::atomic<bool> &cancel) {
     Probe probe{QByteArrayLiteral("Quilma\r\n"), 0, &cancel};
     const FtpConnection::StageHandler noStage;
     Upload replies;
@@ -350,11 +362,9 @@ bool CurlTransport::probe(const FtpRequest &request, const QString &directory,
     curl_slist_free_all(remove);
     if (cancel)
         throw FtpError(QStringLiteral("Die Prüfung wurde abgebrochen."), FtpError::Kind::Cancelled);
-    if (code == CURLE_OK)
-        return false;
-    // Stored, but the delete after it was refused.
-    if (code == CURLE_QUOTE_ERROR)
-        return true;
+    // A quote error: stored, but the delete after it was refused.
+    if (code == CURLE_OK || code == CURLE_QUOTE_ERROR)
+        return {code == CURLE_QUOTE_ERROR, replies.secured};
     const QString folder = directory.isEmpty() ? QStringLiteral("Der Anmeldeordner")
                                                : QStringLiteral("Der Ordner „%1“").arg(directory);
     if (code == CURLE_REMOTE_ACCESS_DENIED)

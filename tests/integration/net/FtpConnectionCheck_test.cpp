@@ -172,6 +172,31 @@ TEST(FtpConnectionCheck, TlsWithATrustedCertificatePasses) {
     EXPECT_EQ(leftOn(tls), QStringList());
 }
 
+// The TLS server refuses plain logins, so passing there means the check went over TLS.
+TEST(FtpConnectionCheck, TlsIfOfferedSaysWhetherTheServerTookIt) {
+    FtpServer plain;
+    FtpServer tls(FtpServer::Tls);
+    ASSERT_TRUE(plain.isRunning() && tls.isRunning());
+    const struct {
+        const FtpServer &server;
+        QString says;
+        QString never;
+    } cases[] = {
+        {plain, QStringLiteral("bietet kein TLS an"), QStringLiteral("verschlüsselt (TLS)")},
+        {tls, QStringLiteral("Die Verbindung ist verschlüsselt (TLS)."),
+         QStringLiteral("unverschlüsselt")},
+    };
+    for (const auto &c : cases) {
+        FtpRequest request = requestFor(c.server, "user", "pass", FtpMode::TlsIfOffered);
+        request.caFile = tls.certificateFile();
+        const Outcome outcome = check(request);
+        EXPECT_TRUE(outcome.ok) << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains(c.says)) << outcome.message.toStdString();
+        EXPECT_FALSE(outcome.message.contains(c.never)) << outcome.message.toStdString();
+        EXPECT_EQ(leftOn(c.server), QStringList());
+    }
+}
+
 TEST(FtpConnectionCheck, AServerThatNeverAnswersEndsWithinTheTimeOut) {
     FtpServer silent(FtpServer::Silent);
     ASSERT_TRUE(silent.isRunning());

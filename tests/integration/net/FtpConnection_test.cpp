@@ -80,6 +80,7 @@ protected:
 
 } // namespace
 
+// "tls-wenn-möglich" against the TLS server proves TLS: that server refuses plain logins.
 TEST_F(FtpUpload, StoresTheExactBytesInPassiveActiveAndTlsMode) {
     const QByteArray bytes = writeRandomFile(file(), 70001);
     FtpServer plain;
@@ -88,7 +89,15 @@ TEST_F(FtpUpload, StoresTheExactBytesInPassiveActiveAndTlsMode) {
     const struct {
         const FtpServer &server;
         const char *mode;
-    } cases[] = {{plain, "passive"}, {plain, " Active "}, {plain, ""}, {tls, "tls"}, {tls, "TLS"}};
+    } cases[] = {{plain, "passive"},
+                 {plain, " Active "},
+                 {plain, ""},
+                 {tls, "tls"},
+                 {tls, "TLS"},
+                 {plain, "tls-wenn-möglich"},
+                 {tls, "tls-wenn-möglich"},
+                 {plain, "tls-optional"},
+                 {tls, "tls-optional"}};
     for (const auto &c : cases) {
         QFile::remove(c.server.root() + QStringLiteral("/abcdefgh.jpg"));
         FtpConnection connection;
@@ -99,7 +108,7 @@ TEST_F(FtpUpload, StoresTheExactBytesInPassiveActiveAndTlsMode) {
             lastSent = sent;
         });
         Attempt attempt;
-        attempt.mode = QString::fromLatin1(c.mode);
+        attempt.mode = QString::fromUtf8(c.mode);
         attempt.certificate = tls.certificateFile();
         EXPECT_EQ(upload(connection, c.server.host(), file(), attempt), QString()) << c.mode;
         EXPECT_EQ(serverFile(c.server, QStringLiteral("abcdefgh.jpg")), bytes) << c.mode;
@@ -125,6 +134,8 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextInTheDetails) {
     tlsToPlain.mode = QStringLiteral("tls");
     Attempt untrusted;
     untrusted.mode = QStringLiteral("tls");
+    Attempt untrustedIfOffered;
+    untrustedIfOffered.mode = QStringLiteral("tls-wenn-möglich");
     Attempt badMode;
     badMode.mode = QStringLiteral("schnell");
     Attempt plainToTls;
@@ -143,6 +154,9 @@ TEST_F(FtpUpload, EveryFailureIsDescribedInGermanWithCurlsTextInTheDetails) {
         {"nobody listening", goneHost, {}, "Server nicht erreichbar", "Couldn't connect to server"},
         {"tls refused", plain.host(), tlsToPlain, "bietet keine verschlüsselte Verbindung", "SSL"},
         {"untrusted certificate", tls.host(), untrusted, "nicht vertrauenswürdig", "certificate"},
+        // An offered TLS with a bad certificate must not fall back to the clear.
+        {"untrusted certificate, tls if offered", tls.host(), untrustedIfOffered,
+         "nicht vertrauenswürdig", "certificate"},
         {"unknown mode", plain.host(), badMode, "Unbekannte Verbindungsart „schnell“", ""},
         {"no host", QString(), {}, "Kein FTP-Server angegeben", ""},
         {"port out of range", QStringLiteral("127.0.0.1:70000"), {}, "keine gültige", ""},

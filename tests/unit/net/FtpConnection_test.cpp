@@ -6,10 +6,24 @@ using platform::FtpMode;
 
 TEST(FtpConnection, ConnectionModeTextsIgnoreCaseAndBlanksAndRefuseTheRest) {
     const std::pair<const char *, std::optional<FtpMode>> cases[] = {
-        {"passive", FtpMode::Passive}, {"Passiv", FtpMode::Passive}, {"", FtpMode::Passive},
-        {"  ", FtpMode::Passive},      {"ACTIVE", FtpMode::Active},  {" aktiv\t", FtpMode::Active},
-        {"tls", FtpMode::Tls},         {"Tls ", FtpMode::Tls},       {"ftps", std::nullopt},
-        {"1", std::nullopt},           {"pasive", std::nullopt},
+        {"passive", FtpMode::Passive},
+        {"Passiv", FtpMode::Passive},
+        {"", FtpMode::Passive},
+        {"  ", FtpMode::Passive},
+        {"ACTIVE", FtpMode::Active},
+        {" aktiv\t", FtpMode::Active},
+        {"tls", FtpMode::Tls},
+        {"Tls ", FtpMode::Tls},
+        {"ftps", std::nullopt},
+        {"1", std::nullopt},
+        {"pasive", std::nullopt},
+        {"tls-wenn-möglich", FtpMode::TlsIfOffered},
+        {" TLS-WENN-MÖGLICH ", FtpMode::TlsIfOffered},
+        {"tls-wenn-moeglich", FtpMode::TlsIfOffered},
+        {"Tls-Optional", FtpMode::TlsIfOffered},
+        {"tls-wenn-moglich", std::nullopt},
+        {"tls optional", std::nullopt},
+        {"tls-", std::nullopt},
     };
     for (auto [text, mode] : cases)
         EXPECT_EQ(platform::ftpModeFromText(QString::fromUtf8(text)), mode) << '"' << text << '"';

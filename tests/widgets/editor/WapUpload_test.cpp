@@ -397,6 +397,23 @@ TEST_F(WapUploadFlow, TlsModeUploadsWithTheServersCertificateChecked) {
     EXPECT_EQ(serverFiles(tls).size(), 1);
 }
 
+// The TLS server refuses plain logins: a stored file there went over TLS.
+TEST_F(WapUploadFlow, TlsWhenOfferedUploadsToServersWithAndWithoutTls) {
+    FtpServer plain;
+    FtpServer tls(FtpServer::Tls);
+    ASSERT_TRUE(plain.isRunning() && tls.isRunning());
+    certificate = tls.certificateFile();
+    for (const FtpServer *server : {&plain, &tls}) {
+        SCOPED_TRACE(server == &tls ? "tls" : "plain");
+        boxes.clear();
+        writeWapDef(server->host(), "user", "tls-wenn-möglich");
+        upload.UploadToWap(nullptr, surfacePicture());
+        ASSERT_FALSE(titles().isEmpty());
+        EXPECT_EQ(titles().last(), QStringLiteral("Übertragung beendet"));
+        EXPECT_EQ(serverFiles(*server).size(), 1);
+    }
+}
+
 TEST_F(WapUploadFlow, AbbrechenInTheProgressDialogEndsTheTransferWithoutAnError) {
     FtpServer slow(FtpServer::Slow);
     ASSERT_TRUE(slow.isRunning());

@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 
 #include "Autostart.h"
+#include "FtpConnection.h"
 #include "Hotkey.h"
 #include "ProgramFiles.h"
 #include "Settings.h"
@@ -157,6 +158,50 @@ TEST_F(Settings, AWrongValueIsToldNextToItsFieldAndOkIsRefused) {
     combo(dialog, "tls")->setCurrentIndex(0);
     EXPECT_FALSE(dialog.validate());
     EXPECT_TRUE(dialog.message(QStringLiteral("tls")).contains(QStringLiteral("passive")));
+}
+
+TEST_F(Settings, TlsWhenOfferedRoundTripsThroughWapDef) {
+    // Each text wap.def may hold for it shows the choice; OK without a change keeps the text.
+    const std::pair<const char *, const char *> shown[] = {{"tls-optional", "Wenn angeboten"},
+                                                           {" TLS-wenn-möglich", "Wenn angeboten"},
+                                                           {"tls-wenn-moeglich", "Wenn angeboten"},
+                                                           {"tls", "Verlangt"},
+                                                           {"aktiv", "Aus"}};
+    for (auto [text, choice] : shown) {
+        const QByteArray file = "http://wap.example.de/bilder/\r\nftp.example.de\r\nbenutzer\r\n" +
+                                QByteArray(text) + "\r\n";
+        putFile(m_wap, file);
+        SettingsDialog dialog;
+        EXPECT_EQ(combo(dialog, "tls")->currentText(), QString::fromUtf8(choice)) << text;
+        dialog.accept();
+        EXPECT_EQ(contents(m_wap), file) << text;
+    }
+
+    putFile(m_wap, "http://wap.example.de/bilder/\r\nftp.example.de\r\nbenutzer\r\npassiv\r\n");
+    {
+        SettingsDialog dialog;
+        QComboBox *tls = combo(dialog, "tls");
+        ASSERT_EQ(tls->count(), 3);
+        EXPECT_EQ(QStringList({tls->itemText(0), tls->itemText(1), tls->itemText(2)}),
+                  QStringList({QStringLiteral("Verlangt"), QStringLiteral("Wenn angeboten"),
+                               QStringLiteral("Aus")}));
+        tls->setCurrentIndex(1);
+        // No text names it with an active connection.
+        combo(dialog, "modus")->setCurrentIndex(1);
+        EXPECT_FALSE(dialog.validate());
+        EXPECT_TRUE(dialog.message(QStringLiteral("tls")).contains(QStringLiteral("passive")));
+        combo(dialog, "modus")->setCurrentIndex(0);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted)
+            << dialog.message(QStringLiteral("tls")).toStdString();
+    }
+    const wap::WapLines lines =
+        wap::readWapDefFile(platform::findProgramFile(QStringLiteral("wap.def")));
+    EXPECT_EQ(lines[wap::Mode], QStringLiteral("tls-wenn-möglich"));
+    EXPECT_EQ(platform::ftpModeFromText(lines[wap::Mode]), platform::FtpMode::TlsIfOffered);
+    SettingsDialog dialog;
+    EXPECT_EQ(combo(dialog, "tls")->currentText(), QStringLiteral("Wenn angeboten"));
 }
 
 TEST_F(Settings, OkWritesWhatTheProgramReadsAndKeepsTheOtherLines) {
