@@ -108,6 +108,12 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
     std::optional<BusyPointer> busy(std::in_place);
     try {
         const WapLines lines = readWapDefFile(platform::findProgramFile(QStringLiteral("wap.def")));
+        const QString remoteFolder = settings::readUploadFolder();
+        if (!settings::isUploadFolder(remoteFolder))
+            throw platform::RuntimeError(
+                0, QStringLiteral("„%1“ ist kein gültiger Ordner auf dem Server. Bitte unter "
+                                  "„Einstellungen…“, Seite „Upload“, berichtigen.")
+                       .arg(remoteFolder));
         const QString remoteName = nextRemoteName();
         QString error;
         const QString folder = platform::privateCacheFolder(&error);
@@ -117,7 +123,7 @@ void WapUpload::UploadToWap(QWidget *owner, const QImage &surface) {
         encoding.start();
         const QString jpegPath = writeJpeg(surface, folder);
         const double encodeSeconds = encoding.nsecsElapsed() / 1e9;
-        transfer(owner, remoteName, jpegPath, lines);
+        transfer(owner, remoteName, remoteFolder, jpegPath, lines);
         m_timing.encode = encodeSeconds;
         busy.reset();
 
@@ -179,8 +185,8 @@ QString WapUpload::writeJpeg(const QImage &surface, const QString &folder) {
 // The component calls run on a thread of their own so the windows keep repainting. The progress
 // dialog with "Abbrechen" appears after the delay however far the transfer has come, and
 // names its stage: a server that is slow to answer looks different from one slow to take bytes.
-void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QString &jpegPath,
-                         const WapLines &lines) {
+void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QString &remoteFolder,
+                         const QString &jpegPath, const WapLines &lines) {
     using platform::FtpStage;
     std::unique_ptr<platform::FtpConnection> connection = m_createConnection();
     const QString password = settings::readWapPassword();
@@ -198,6 +204,7 @@ void WapUpload::transfer(QWidget *owner, const QString &remoteName, const QStrin
             connection->CONNECT(lines[Host], ftpPort, lines[Account], password);
             connection->setConnectionMode(lines[Mode]);
             connection->TransferType(binaryTransfer);
+            connection->setRemoteFolder(remoteFolder);
             connection->PutFile(remoteName, jpegPath);
             outcome.timing = connection->lastTiming();
             connection->DISCONNECT();

@@ -51,8 +51,8 @@ public:
 
 private:
     QString writeJpeg(const QImage &surface, const QString &folder);
-    void transfer(QWidget *owner, const QString &remoteName, const QString &jpegPath,
-                  const std::array<QString, 11> &lines);
+    void transfer(QWidget *owner, const QString &remoteName, const QString &remoteFolder,
+                  const QString &jpegPath, const std::array<QString, 11> &lines);
 
     Encoder m_encoder;
     ConnectionFactory m_createConnection;

@@ -72,6 +72,8 @@ struct FtpRequest {
     int connectTimeout = 15;
     int stallTimeout = 30;
     QString caFile;
+    // Where an upload stores, below the login's folder ("a/b"); empty: that folder.
+    QString folder;
 };
 
 // The "FTPClient.Connection" stand-in over libcurl (in the "ftp" module, loaded by the first
@@ -91,7 +93,10 @@ public:
     QString ConnectionMode() const { return m_modeText; }
     // 0 binary, 1 text (line ends converted by the server).
     void TransferType(std::int32_t type);
+    // Into the folder set below; the folder must exist.
     void PutFile(const QString &remoteName, const QString &localPath);
+    // Below the login's folder, parts separated by "/"; empty: the login's folder.
+    void setRemoteFolder(const QString &folder) { m_request.folder = folder; }
     void DISCONNECT();
 
     // Bytes the server's side has taken (acknowledged, not merely queued here) and the file's

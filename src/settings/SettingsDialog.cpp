@@ -186,6 +186,10 @@ void SettingsDialog::buildUploadPage() {
     m_address = addLine(page, QStringLiteral("adresse"), QStringLiteral("&Web-Adresse"),
                         QStringLiteral("Wo das Handy die Bilder abholt, mit / am Ende: "
                                        "http://wap.example.de/bilder/"));
+    m_uploadFolder =
+        addLine(page, QStringLiteral("uploadordner"), QStringLiteral("&Ordner auf dem Server"),
+                QStringLiteral("Unterhalb des Anmeldeordners, z. B. bilder/handy; der Ordner muss "
+                               "bestehen. Leer: der Anmeldeordner des Kontos."));
     m_test = new QPushButton(QStringLiteral("Verbindung &testen"), page);
     m_test->setObjectName(QStringLiteral("verbindungTesten"));
     m_testResult = new QLabel(page);
@@ -306,6 +310,7 @@ void SettingsDialog::load() {
                    QStringLiteral("„%1“ in wap.def ist keine Verbindungsart; OK schreibt die "
                                   "gewählte.")
                        .arg(m_loadedMode));
+    m_uploadFolder->setText(settings::readUploadFolder());
     m_password->setText(upload::readPassword());
     m_passwordPlace->setText(upload::passwordPlaceText());
 
@@ -375,6 +380,10 @@ QMap<QString, QString> SettingsDialog::problems() const {
             problems[QStringLiteral("adresse")] =
                 QStringLiteral("Die Adresse muss mit / enden: an sie wird der Dateiname gehängt.");
     }
+    if (!settings::isUploadFolder(m_uploadFolder->text().trimmed()))
+        problems[QStringLiteral("uploadordner")] = QStringLiteral(
+            "Bitte Ordnernamen mit / dazwischen angeben, ohne / am Anfang oder Ende, ohne . "
+            "und ..: z. B. bilder/handy.");
     // wap.def names TLS with the passive mode only.
     if (m_tls->currentIndex() != TlsOff && m_mode->currentIndex() == 1)
         problems[QStringLiteral("tls")] =
@@ -487,6 +496,8 @@ bool SettingsDialog::save(QString *error) {
         settings::writePhoneProfile(settings::phoneProfile.defaultValue.toString());
         emit captureSizeChanged(snap::CaptureWidth, snap::CaptureHeight);
     }
+    if (changed(m_uploadFolder))
+        settings::writeUploadFolder(m_uploadFolder->text().trimmed());
     if (changed(m_quality))
         settings::writeJpegQuality(*settings::numberFromText(m_quality->text()));
     if (m_saveFolder->text() != m_loaded.value(QStringLiteral("speicherordner")))
@@ -566,7 +577,8 @@ void SettingsDialog::showPreviewFrame() {
 // meanwhile; a second press waits for the first answer.
 void SettingsDialog::testConnection() {
     const QString names[] = {QStringLiteral("server"), QStringLiteral("konto"),
-                             QStringLiteral("passwort"), QStringLiteral("tls")};
+                             QStringLiteral("passwort"), QStringLiteral("tls"),
+                             QStringLiteral("uploadordner")};
     const QMap<QString, QString> found = problems();
     bool fine = true;
     for (const QString &name : names) {
@@ -600,5 +612,5 @@ void SettingsDialog::testConnection() {
     m_test->setEnabled(false);
     m_testResult->setStyleSheet({});
     m_testResult->setText(QStringLiteral("Verbindung wird geprüft …"));
-    m_check->start(request, {});
+    m_check->start(request, m_uploadFolder->text().trimmed());
 }

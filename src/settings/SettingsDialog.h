@@ -84,6 +84,7 @@ private:
     enum TlsChoice { TlsRequired, TlsIfOffered, TlsOff };
     QLineEdit *m_host = nullptr;
     QLineEdit *m_account = nullptr;
+    QLineEdit *m_uploadFolder = nullptr;
     QComboBox *m_mode = nullptr;
     QComboBox *m_tls = nullptr;
     QLineEdit *m_address = nullptr;

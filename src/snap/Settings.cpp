@@ -153,7 +153,7 @@ QStringList settingNames() {
          {captureWidth.name, captureHeight.name, captureHelp.name, loupe.name, phoneProfile.name,
           webcamSource.name, wapPassword.name, lastFolder.name, lastFrame.name, shopName.name,
           shopAddress.name, shopPage.name, captureHotkey.name, jpegQuality.name, saveFolder.name,
-          showAtStart.name})
+          showAtStart.name, uploadFolder.name})
         names << name.toString();
     return names;
 }
@@ -245,6 +245,28 @@ void writeCaptureHotkey(const QString &text) {
 
 void writeSaveFolder(const QString &folder) {
     writeText(saveFolder, folder);
+}
+
+// A leading "/" would leave the login's folder on one server and not on another; a control
+// character could end an FTP command.
+bool isUploadFolder(const QString &folder) {
+    if (folder.isEmpty())
+        return true;
+    if (std::any_of(folder.begin(), folder.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return false;
+    const QStringList parts = folder.split(u'/');
+    return std::none_of(parts.begin(), parts.end(), [](const QString &part) {
+        return part.trimmed().isEmpty() || part == u"." || part == u"..";
+    });
+}
+
+QString readUploadFolder() {
+    return readText(uploadFolder);
+}
+
+void writeUploadFolder(const QString &folder) {
+    writeText(uploadFolder, folder);
 }
 
 void writeShowAtStart(bool on) {

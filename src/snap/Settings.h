@@ -80,6 +80,10 @@ inline constexpr Setting<QStringView> shopPage{
 inline constexpr Setting<QStringView> saveFolder{
     u"Speicherordner", u"",
     "folder where the editor's save dialogs open; empty: the folder of the last file chosen"};
+inline constexpr Setting<QStringView> uploadFolder{
+    u"UploadOrdner", u"",
+    "folder on the FTP server the upload stores into, below the account's login folder, "
+    "e.g. \"bilder/handy\"; empty: the login folder"};
 inline constexpr Setting<bool> showAtStart{
     u"Hauptfenster", false,
     "main window shown at start-up instead of only the tray icon: \"-1\" on, \"0\" off"};
@@ -133,6 +137,13 @@ void writeLastFolder(const QString &folder);
 void writeLastFrame(const QRect &frame);
 
 // Written by the settings dialog.
+// Folder names separated by single "/", always below the login's folder: no leading or
+// trailing "/", no empty, "." or ".." part and no control character. Empty is the login
+// folder itself.
+bool isUploadFolder(const QString &folder);
+// Without blanks at its ends, as stored: the upload refuses one that is no upload folder.
+QString readUploadFolder();
+void writeUploadFolder(const QString &folder);
 // Blanks at the ends are kept, as with the last folder.
 QString readSaveFolder();
 bool readShowAtStart();

@@ -185,6 +185,14 @@ QString urlFor(const FtpAddress &address, const QString &remoteName,
            QString::fromLatin1(QUrl::toPercentEncoding(remoteName));
 }
 
+// The description of a folder the server refused to enter.
+QString missingFolderText(const QString &directory) {
+    const QString folder = directory.isEmpty() ? QStringLiteral("Der Anmeldeordner")
+                                               : QStringLiteral("Der Ordner „%1“").arg(directory);
+    return folder +
+           QStringLiteral(" ist auf dem FTP-Server nicht vorhanden oder nicht zugänglich.");
+}
+
 struct Probe {
     QByteArray bytes;
     qsizetype sent = 0;
@@ -270,7 +278,8 @@ CURLcode CurlTransport::store(const FtpRequest &request, Upload &upload, const Q
     upload.accepted = -1;
     applyOptions(request, true);
     CURL *c = m_handle;
-    curl_easy_setopt(c, CURLOPT_URL, urlFor(request.address, storedName).toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_URL,
+                     urlFor(request.address, storedName, request.folder).toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_READDATA, upload.file);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.size));
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
@@ -329,6 +338,10 @@ void CurlTransport::put(const FtpRequest &request, const QString &remoteName,
         deleteRemote(request, passingName(remoteName));
         code = store(request, upload, remoteName, remoteName, timing);
     }
+    // Entering the folder failed: the login worked, so name the folder rather than the account.
+    if (code == CURLE_REMOTE_ACCESS_DENIED && !request.folder.isEmpty())
+        throw FtpError(missingFolderText(request.folder), FtpError::Kind::Failed,
+                       upload.lastReplyText);
     if (code != CURLE_OK)
         fail(request, code, upload);
     if (progress)
@@ -365,12 +378,10 @@ FtpTransport::ProbeResult CurlTransport::probe(const FtpRequest &request, const 
     // A quote error: stored, but the delete after it was refused.
     if (code == CURLE_OK || code == CURLE_QUOTE_ERROR)
         return {code == CURLE_QUOTE_ERROR, replies.secured};
+    if (code == CURLE_REMOTE_ACCESS_DENIED)
+        throw FtpError(missingFolderText(directory), FtpError::Kind::Failed, replies.lastReplyText);
     const QString folder = directory.isEmpty() ? QStringLiteral("Der Anmeldeordner")
                                                : QStringLiteral("Der Ordner „%1“").arg(directory);
-    if (code == CURLE_REMOTE_ACCESS_DENIED)
-        throw FtpError(folder + QStringLiteral(" ist auf dem FTP-Server nicht vorhanden oder "
-                                               "nicht zugänglich."),
-                       FtpError::Kind::Failed, replies.lastReplyText);
     if (code == CURLE_UPLOAD_FAILED && replies.lastReply != 452 && replies.lastReply != 552)
         throw FtpError(folder + QStringLiteral(" ist nicht beschreibbar: Der FTP-Server hat das "
                                                "Speichern einer Probedatei abgelehnt."),
@@ -382,7 +393,8 @@ void CurlTransport::deleteRemote(const FtpRequest &request, const QString &remot
     applyOptions(request, false);
     CURL *c = m_handle;
     curl_slist *commands = curl_slist_append(nullptr, ("DELE " + remoteName).toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_URL, urlFor(request.address, {}).toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_URL,
+                     urlFor(request.address, {}, request.folder).toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_QUOTE, commands);
     curl_easy_perform(c); // best effort: the server may not allow deleting

@@ -44,6 +44,31 @@ TEST(Settings, NumberTextsAreWholeDecimalNumbersOf32Bits) {
         EXPECT_EQ(settings::numberFromText(QString::fromUtf8(text)), number) << '"' << text << '"';
 }
 
+TEST(Settings, AnUploadFolderIsFolderNamesBelowTheLogin) {
+    const std::pair<const char16_t *, bool> cases[] = {
+        {u"", true},
+        {u"bilder", true},
+        {u"bilder/handy", true},
+        {u"Mein Ordner", true},
+        {u"a.b/.c", true},
+        {u"Bilder/Größe", true},
+        {u"/bilder", false},
+        {u"bilder/", false},
+        {u"a//b", false},
+        {u"..", false},
+        {u"a/../b", false},
+        {u".", false},
+        {u"a/./b", false},
+        {u"a/ /b", false},
+        {u"a\r\nDELE x", false},
+        {u"a\tb", false},
+        {u"a\u0085b", false},
+    };
+    for (auto [text, valid] : cases)
+        EXPECT_EQ(settings::isUploadFolder(QString::fromUtf16(text)), valid)
+            << QString::fromUtf16(text).toStdString();
+}
+
 TEST(Settings, TruthTextsAreNumbersOrTruthWords) {
     const std::pair<const char *, std::optional<bool>> cases[] = {
         {"-1", true},         {"0", false},          {" -1 ", true},
@@ -231,7 +256,7 @@ TEST(Settings, EverySettingHasARowInTheReadmeAndTheHelp) {
          "<tr><td><code>%1</code></td>"},
     };
     const QStringList names = settings::settingNames();
-    EXPECT_EQ(names.size(), 16);
+    EXPECT_EQ(names.size(), 17);
     for (const auto &document : documents) {
         SCOPED_TRACE(document.file);
         QFile file(QStringLiteral(QUILMA_SOURCE_DIR) + QLatin1String(document.file));

@@ -197,6 +197,50 @@ TEST_F(WapUploadFlow, OkSendsTheSurfaceAndReportsTheAddressWithItsQrCode) {
     EXPECT_FALSE(QFile::exists(pdfPath())) << "printed although the answer was No";
 }
 
+// The folder on the server changes where the picture lies, not the address the phone gets.
+TEST_F(WapUploadFlow, TheUploadFolderTakesThePictureAndAMissingOneIsNamed) {
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkpath(QStringLiteral("bilder/handy")));
+    writeWapDef(server.host());
+    const auto setFolder = [](const QString &folder) {
+        snap::WriteRegString(snap::HKEY_CURRENT_USER, snap::SettingsKey,
+                             QStringLiteral("UploadOrdner"), folder);
+    };
+    setFolder(QStringLiteral("bilder/handy"));
+    upload.UploadToWap(nullptr, surfacePicture());
+    ASSERT_EQ(titles().last(), QStringLiteral("Übertragung beendet"));
+    const QStringList files =
+        QDir(server.root() + QStringLiteral("/bilder/handy")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral(".jpg"))) << files[0].toStdString();
+    EXPECT_TRUE(serverFiles(server).isEmpty()) << "also stored in the login folder";
+    EXPECT_TRUE(boxes.back().text.contains(QStringLiteral("\r\nhttp://wap.example/bilder/") +
+                                           files[0] + QStringLiteral("\r\n")))
+        << boxes.back().text.toStdString();
+
+    const struct {
+        const char *folder;
+        const char *description;
+    } refused[] = {
+        {"bilder/fehlt", "Der Ordner „bilder/fehlt“ ist auf dem FTP-Server nicht vorhanden"},
+        {"../bilder", "„../bilder“ ist kein gültiger Ordner auf dem Server"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.folder);
+        boxes.clear();
+        setFolder(QString::fromUtf8(c.folder));
+        upload.UploadToWap(nullptr, surfacePicture());
+        const auto *error = box(QStringLiteral("Fehler"));
+        ASSERT_NE(error, nullptr) << titles().join(u'|').toStdString();
+        EXPECT_TRUE(error->text.contains(QString::fromUtf8(c.description)))
+            << error->text.toStdString();
+        EXPECT_EQ(box(QStringLiteral("Übertragung beendet")), nullptr);
+        EXPECT_TRUE(serverFiles(server).isEmpty());
+        EXPECT_FALSE(QDir(server.root() + QStringLiteral("/bilder/fehlt")).exists());
+    }
+}
+
 TEST_F(WapUploadFlow, TheAddressIsCopiedAndAnnouncedWithAnActionToCopyItAgain) {
     NotificationBus bus;
     ASSERT_TRUE(bus.ok()) << "dbus-daemon is needed";

@@ -50,7 +50,8 @@ protected:
         putFile(m_store, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Quilma]\n"
                          "\"Breite\"=\"132\"\n\"H\xc3\xb6he\"=\"176\"\n"
                          "\"JpegQualit\xc3\xa4t\"=\"85\"\n\"WapPasswort\"=\"geheim\"\n"
-                         "\"Webcam\"=\"videotestsrc pattern=blue\"\n");
+                         "\"Webcam\"=\"videotestsrc pattern=blue\"\n"
+                         "\"UploadOrdner\"=\"bilder/handy\"\n");
     }
     // OK sets the program's capture size; later tests start from the default one.
     void TearDown() override {
@@ -86,6 +87,7 @@ TEST_F(Settings, TheDialogShowsWhatTheFilesHold) {
     EXPECT_EQ(line(dialog, "adresse")->text(), QStringLiteral("http://wap.example.de/bilder/"));
     EXPECT_EQ(combo(dialog, "modus")->currentText(), QStringLiteral("Passiv"));
     EXPECT_EQ(combo(dialog, "tls")->currentText(), QStringLiteral("Aus"));
+    EXPECT_EQ(line(dialog, "uploadordner")->text(), QStringLiteral("bilder/handy"));
     EXPECT_EQ(line(dialog, "passwort")->text(), QStringLiteral("geheim"));
     EXPECT_EQ(line(dialog, "passwort")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(line(dialog, "breite")->text(), QStringLiteral("132"));
@@ -113,6 +115,10 @@ TEST_F(Settings, AWrongValueIsToldNextToItsFieldAndOkIsRefused) {
         {"adresse", QStringLiteral("http://wap.example.de/bilder"), "mit / enden"},
         {"adresse", QString(2100, u'a'), "2048 Bytes"},
         {"passwort", QString(2100, u'x'), "2048 Bytes"},
+        {"uploadordner", QStringLiteral("/bilder"), "ohne / am Anfang"},
+        {"uploadordner", QStringLiteral("bilder/../geheim"), "ohne . und .."},
+        {"uploadordner", QStringLiteral("a//b"), "Ordnernamen"},
+        {"uploadordner", QStringLiteral("a\nb"), "Ordnernamen"},
         {"breite", QStringLiteral("0"), "1 bis 250"},
         {"breite", QStringLiteral("251"), "1 bis 250"},
         {"hoehe", QStringLiteral("12.5"), "1 bis 250"},
@@ -219,6 +225,7 @@ TEST_F(Settings, OkWritesWhatTheProgramReadsAndKeepsTheOtherLines) {
         line(dialog, "adresse")->setText(QStringLiteral("https://bilder.example.org/"));
         combo(dialog, "tls")->setCurrentIndex(0);
         line(dialog, "passwort")->setText(QStringLiteral("neues Passwort "));
+        line(dialog, "uploadordner")->setText(QStringLiteral(" fotos/neu "));
         line(dialog, "breite")->setText(QStringLiteral("240"));
         line(dialog, "hoehe")->setText(QStringLiteral(" 200 "));
         line(dialog, "qualitaet")->setText(QStringLiteral("70"));
@@ -243,6 +250,7 @@ TEST_F(Settings, OkWritesWhatTheProgramReadsAndKeepsTheOtherLines) {
     EXPECT_EQ(lines[5], QString());
     EXPECT_EQ(lines[6], QStringLiteral("sieben"));
     EXPECT_EQ(settings::readWapPassword(), QStringLiteral("neues Passwort "));
+    EXPECT_EQ(settings::readUploadFolder(), QStringLiteral("fotos/neu"));
     EXPECT_EQ(settings::readCaptureWidth(), 240);
     EXPECT_EQ(settings::readCaptureHeight(), 200);
     EXPECT_EQ(snap::CaptureWidth, 240);
@@ -265,6 +273,7 @@ TEST_F(Settings, OkWritesWhatTheProgramReadsAndKeepsTheOtherLines) {
         EXPECT_EQ(line(dialog, "server")->text(), QStringLiteral("127.0.0.1:2121"));
         EXPECT_EQ(combo(dialog, "tls")->currentText(), QStringLiteral("Verlangt"));
         EXPECT_EQ(line(dialog, "hoehe")->text(), QStringLiteral("200"));
+        EXPECT_EQ(line(dialog, "uploadordner")->text(), QStringLiteral("fotos/neu"));
         EXPECT_EQ(line(dialog, "speicherordner")->text(), folder.path());
         EXPECT_TRUE(check(dialog, "autostart")->isChecked());
         EXPECT_TRUE(check(dialog, "hauptfenster")->isChecked());
@@ -380,15 +389,18 @@ TEST_F(Settings, TheWebcamPageShowsTheChosenSourceAndStopsWhenLeft) {
 TEST_F(Settings, VerbindungTestenAnswersBesideTheButtonWhileTheDialogStaysUsable) {
     FtpServer server;
     ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(QDir(server.root()).mkpath(QStringLiteral("bilder/handy")));
     struct Case {
         const char *account;
         const char *password;
-        bool ok;
+        const char *folder;
         const char *told;
     };
     const Case cases[] = {
-        {"user", "pass", true, "Verbindung in Ordnung"},
-        {"user", "Geheim-4711", false, "Anmeldung abgelehnt"},
+        {"user", "pass", "", "Verbindung in Ordnung"},
+        {"user", "pass", "bilder/handy", "Verbindung in Ordnung"},
+        {"user", "pass", "bilder/fehlt", "„bilder/fehlt“ ist auf dem FTP-Server nicht vorhanden"},
+        {"user", "Geheim-4711", "", "Anmeldung abgelehnt"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.password);
@@ -397,6 +409,7 @@ TEST_F(Settings, VerbindungTestenAnswersBesideTheButtonWhileTheDialogStaysUsable
         line(dialog, "server")->setText(server.host());
         line(dialog, "konto")->setText(QString::fromUtf8(c.account));
         line(dialog, "passwort")->setText(QString::fromUtf8(c.password));
+        line(dialog, "uploadordner")->setText(QString::fromUtf8(c.folder));
         auto *button = dialog.findChild<QPushButton *>(QStringLiteral("verbindungTesten"));
         auto *result = dialog.findChild<QLabel *>(QStringLiteral("testErgebnis"));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -413,8 +426,13 @@ TEST_F(Settings, VerbindungTestenAnswersBesideTheButtonWhileTheDialogStaysUsable
         EXPECT_FALSE(result->text().contains(QString::fromUtf8(c.password)));
         EXPECT_TRUE(button->isEnabled());
     }
-    // Nothing was written by the checks.
-    EXPECT_TRUE(QDir(server.root()).isEmpty());
+    // Nothing was written by the checks, nor a missing folder made.
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("bilder")});
+    EXPECT_EQ(QDir(server.root() + QStringLiteral("/bilder"))
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("handy")});
+    EXPECT_TRUE(QDir(server.root() + QStringLiteral("/bilder/handy")).isEmpty());
 
     // A wrong field is named instead of trying.
     SettingsDialog dialog;
