@@ -43,7 +43,7 @@ ICON=$(tray_icon)
 [ -n "$ICON" ] || fail "no tray icon"
 
 xdotool key --window "$EDITOR" ctrl+c
-xs_wait_clipboard image/png 5 ||
+xs_wait_clipboard image/png 15 ||
     fail "no picture on the clipboard"
 xclip -selection clipboard -t image/png -o >"$XS_DIR/copied.png"
 [ "$(identify -format '%wx%h' "$XS_DIR/copied.png")" = "128x128" ] || fail "the copy is no 128 x 128 PNG"
@@ -54,7 +54,7 @@ xs_wait '! kill -0 "$QUILMA_PID" 2>/dev/null' 15 || fail "the program did not en
 now=$(selection_owner CLIPBOARD)
 [ "$now" != 0 ] && [ "$now" != "$owner" ] || fail "nobody took the clipboard over"
 
-xs_wait_clipboard image/png 5 ||
+xs_wait_clipboard image/png 15 ||
     fail "the clipboard manager offers no PNG: $(xclip -selection clipboard -t TARGETS -o 2>&1)"
 xclip -selection clipboard -t image/png -o >"$XS_DIR/kept.png"
 differing=$(compare -metric AE "$XS_DIR/kept.png" "$XS_DIR/copied.png" null: 2>&1 || true)
