@@ -93,6 +93,19 @@ std::unique_ptr<ScreenGrabber> createPortalScreenGrabber(const QDBusConnection &
 // hex); empty without a window, or where the windows are not X11 ones.
 QString parentWindowHandle(const QString &platform, const QWindow *window);
 
+// The window whose command asks for the screen while it runs, named to a portal so that its
+// question stands over it. Taken when the command starts: the window may be hidden or lose the
+// focus before the request goes out. Without one, the window with the focus.
+class RequestingWindow {
+public:
+    explicit RequestingWindow(QWindow *window);
+    ~RequestingWindow();
+    RequestingWindow(const RequestingWindow &) = delete;
+    RequestingWindow &operator=(const RequestingWindow &) = delete;
+
+    static QWindow *current();
+};
+
 // Qt's QScreen::grabWindow: works wherever Qt can read the screen.
 std::unique_ptr<ScreenGrabber> createQtScreenGrabber();
 

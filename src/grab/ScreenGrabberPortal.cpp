@@ -217,7 +217,7 @@ private:
         QDBusMessage call = QDBusMessage::createMethodCall(
             kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
             QStringLiteral("Screenshot"));
-        call << parentWindowHandle(QGuiApplication::platformName(), QGuiApplication::focusWindow())
+        call << parentWindowHandle(QGuiApplication::platformName(), RequestingWindow::current())
              << QVariantMap{{QStringLiteral("handle_token"), token},
                             {QStringLiteral("modal"), true},
                             {QStringLiteral("interactive"), false}};
@@ -283,6 +283,22 @@ private:
 };
 
 } // namespace
+
+namespace {
+QPointer<QWindow> requesting;
+}
+
+RequestingWindow::RequestingWindow(QWindow *window) {
+    requesting = window;
+}
+
+RequestingWindow::~RequestingWindow() {
+    requesting = nullptr;
+}
+
+QWindow *RequestingWindow::current() {
+    return requesting ? requesting.data() : QGuiApplication::focusWindow();
+}
 
 QString parentWindowHandle(const QString &platform, const QWindow *window) {
     if (!window || platform != QLatin1String("xcb"))

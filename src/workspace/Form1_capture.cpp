@@ -38,6 +38,7 @@ QPoint Form1::captureFrameOnScreen() const {
 }
 
 void Form1::m_cap_Click() {
+    const platform::RequestingWindow requesting(isActiveWindow() ? windowHandle() : nullptr);
     const bool captureHelp = m_zhilfe->isChecked();
     if (captureHelp) {
         const QPoint frame = captureFrameOnScreen();
@@ -50,6 +51,7 @@ void Form1::m_cap_Click() {
 }
 
 void Form1::m_vcap_Click() {
+    const platform::RequestingWindow requesting(isActiveWindow() ? windowHandle() : nullptr);
     platform::setScreenMousePointer(platform::vbHourglass);
     setWindowState(Qt::WindowMinimized);
     waitOffScreen(this);

@@ -5,6 +5,7 @@
 
 #include "CaptureDesktop.h"
 #include "MousePointer.h"
+#include "ScreenGrabber.h"
 #include "WaitOffScreen.h"
 #include "frmSize.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 
 void Form1::m_gesCap_Click() {
+    const platform::RequestingWindow requesting(isActiveWindow() ? windowHandle() : nullptr);
     setWindowState(Qt::WindowMinimized);
     platform::setScreenMousePointer(platform::vbHourglass);
     waitOffScreen(this);

@@ -249,6 +249,22 @@ TEST_F(PortalGrab, TheUserMayGiveUpWaiting) {
     EXPECT_FALSE(grabber->wasGivenUp());
 }
 
+// A command's window stays the one named while the command runs, focused or not.
+TEST(PortalParentWindow, IsTheCommandsWindowWhileItRunsThenTheFocusedOne) {
+    QWindow commands;
+    {
+        const platform::RequestingWindow requesting(&commands);
+        EXPECT_EQ(platform::RequestingWindow::current(), &commands);
+    }
+    EXPECT_EQ(platform::RequestingWindow::current(), QGuiApplication::focusWindow());
+    {
+        auto gone = std::make_unique<QWindow>();
+        const platform::RequestingWindow requesting(gone.get());
+        gone.reset();
+        EXPECT_EQ(platform::RequestingWindow::current(), QGuiApplication::focusWindow());
+    }
+}
+
 TEST(PortalParentWindow, IsTheX11WindowIdInHex) {
     QWindow window;
     window.create();
