@@ -22,6 +22,12 @@ convert -size 240x240 gradient:'#ff2000-#0030ff' -swirl 90 "PNG24:$XS_DIR/patter
 xs_show_picture "$XS_DIR/pattern.png" pattern 200 100 || fail "the pattern window did not show the pattern"
 import -window root "$XS_DIR/before.png"
 
+# The save dialogs open in the output folder (Speicherordner), so only a name is typed: a
+# typed path opens the name box's completion list, which can take keys on a loaded machine.
+mkdir -p "$XS_DIR/out" "$XDG_CONFIG_HOME/quilma"
+printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Quilma]\n"Speicherordner"="%s"\n' \
+    "$XS_DIR/out" >"$XDG_CONFIG_HOME/quilma/registry.reg"
+
 xs_start_and_capture "$QUILMA"
 
 # Where the editor shows the capture.
@@ -43,9 +49,8 @@ xdotool key Return
 
 [ "$(xs_window_place "$EDITOR")" = "$EDITOR_PLACE" ] || fail "the editor moved or changed size while it was drawn on"
 
-mkdir "$XS_DIR/out"
 xdotool key --window "$EDITOR" ctrl+shift+s
-xs_answer_save_dialog "Bild als PNG speichern" "$XS_DIR/out/bild" "$XS_DIR/out/bild.png"
+xs_answer_save_dialog "Bild als PNG speichern" bild "$XS_DIR/out/bild.png"
 [ "$(identify -format '%m %wx%h' "$XS_DIR/out/bild.png")" = "PNG 128x128" ] || fail "not a 128 x 128 PNG"
 convert "$XS_DIR/out/bild.png" -alpha off "PNG24:$XS_DIR/saved.png"
 

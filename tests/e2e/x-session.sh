@@ -299,7 +299,7 @@ xs_find_capture_in_editor() {
     PX=$((450 + ${at%,*})) PY=${at#*,}
 }
 
-# Answers the save dialog titled $1, once it is open and active, with the path $2 (no
+# Answers the save dialog titled $1, once it is open and active, with the path or name $2 (no
 # extension) until the file $3 is written. Needs fail().
 xs_answer_save_dialog() {
     local title=$1 file=$3
