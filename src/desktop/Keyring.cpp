@@ -57,8 +57,7 @@ bool keyringOnBus() {
     for (const char *name : {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5",
                              "org.kde.kwalletd"}) {
         const QString service = QString::fromLatin1(name);
-        if (bus.interface()->isServiceRegistered(service).value() ||
-            activatable.contains(service))
+        if (bus.interface()->isServiceRegistered(service).value() || activatable.contains(service))
             return true;
     }
     return false;
