@@ -19,14 +19,20 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,6 +79,32 @@ SettingsDialog::SettingsDialog(QWidget *parent)
     layout->addWidget(buttons);
     connect(m_pages, &QTabWidget::currentChanged, this, &SettingsDialog::pageChanged);
     load();
+    // A window's size hint leaves out what wrapped hints need at its width: they would be cut.
+    // On a screen too low for that, the pages scroll.
+    const int width = fontMetrics().averageCharWidth() * 72;
+    const int wanted = layout->totalHeightForWidth(width);
+    scrollPages();
+    // The pages scroll, so the dialog need not be as tall as the wrapped hints would make it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    const QScreen *shown = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = shown ? shown->availableGeometry().height() * 9 / 10 : wanted;
+    resize(width, std::min(wanted, room));
+}
+
+void SettingsDialog::scrollPages() {
+    const QSignalBlocker quiet(m_pages);
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget *page = m_pages->widget(i);
+        const QString title = m_pages->tabText(i);
+        m_pages->removeTab(i);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(page);
+        m_pages->insertTab(i, scroll, title);
+    }
+    m_pages->setCurrentIndex(0);
 }
 
 SettingsDialog::~SettingsDialog() {

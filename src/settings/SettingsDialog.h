@@ -62,6 +62,7 @@ private:
     bool saveUploadTarget(QString *error);
     QString uploadPath() const;
     void pageChanged();
+    void scrollPages();
     void startPreview();
     void stopPreview();
     void showPreviewFrame();
